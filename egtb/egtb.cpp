@@ -1,0 +1,1 @@
+#include "egtb/egtb.h"

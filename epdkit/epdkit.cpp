@@ -1,0 +1,1 @@
+#include "epdkit/epdkit.h"

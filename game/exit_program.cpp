@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "game/game.h"
+
+void ExitProgram(int code) { exit(code); }

@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "game/game.h"
+
+static char word_storage[kMaxWords][kWordSize];
+char* words[kMaxWords] = {};
+int word_count = 0;
+
+static struct WordsInit {
+  WordsInit() {
+    for (int i = 0; i < kMaxWords; i++) words[i] = word_storage[i];
+  }
+} words_init;
+
+int SplitIntoWords(const char* line, char** out, const char* delimiters) {
+  for (int i = 0; i < kMaxWords; i++) out[i][0] = 0;
+  int count = 0;
+  const char* p = line;
+  while (*p && count < kMaxWords) {
+    while (*p && strchr(delimiters, *p)) p++;
+    if (!*p) break;
+    int n = 0;
+    while (*p && !strchr(delimiters, *p)) {
+      if (n < kWordSize - 1) out[count][n++] = *p;
+      p++;
+    }
+    out[count][n] = 0;
+    count++;
+  }
+  return count;
+}

@@ -1,0 +1,4 @@
+// The operating-system layer: clock, input polling, locks, threads, memory, files, processes.
+#pragma once
+
+#include <cstdint>
