@@ -92,8 +92,8 @@ TEST(DecompCodeLengths, PlainAndCodedForms) {
        [](EncBitWriter& w) { w.Put(0, 1), w.Put(0, 5), w.Put(15, 4), w.Put(0, 4); },
        17, DECOMP_OK, {}, 1 + 5 + 4 + 4},
       {"plain keeps the low eight bits of a wide length",
-       [](EncBitWriter& w) { w.Put(0, 1), w.Put(10, 5), w.Put(0x203, 10); },
-       1, DECOMP_OK, {{0, 3}}, 16},
+       [](EncBitWriter& w) { w.Put(0, 1), w.Put(20, 5), w.Put(0x80203, 20); },
+       1, DECOMP_OK, {{0, 3}}, 26},
   };
   for (const Case& c : cases) {
     EncBitWriter w;
