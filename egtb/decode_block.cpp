@@ -5,6 +5,9 @@
 
 #include "egtb/decompress.h"
 
+// The reader's limit lies 4 bytes past the compressed bytes.
+static_assert(DECODE_INPUT_SLACK >= 4, "input area slack");
+
 int32_t DecodeBlockCreate(DecodeBlock** slot) {
   if (!slot) return DECODE_ERR_NO_SLOT;
   *slot = nullptr;
@@ -146,12 +149,15 @@ int32_t DecompExpand(const DecompFile* file, DecodeBlock* block, uint8_t* end) {
     }
     const uint8_t* const src = out + negated;
     const int32_t length_code = s & 31;
+    // Copies of up to 15 bytes from at least 16 back: one 16-byte move. The surplus lies at or
+    // after the new output position, at most 15 bytes past the end.
+    if (length_code <= 14 && negated <= -16) {
+      memcpy(out, src, 16);
+      out += length_code + 1;
+      continue;
+    }
     if (length_code <= 3) {
-      if (negated <= -4) {
-        memcpy(out, src, 4);
-      } else {
-        for (int32_t i = 0; i < 4; i++) out[i] = src[i];
-      }
+      for (int32_t i = 0; i < 4; i++) out[i] = src[i];
       out += length_code + 1;
       continue;
     }

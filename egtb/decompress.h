@@ -72,7 +72,7 @@ extern const uint8_t decomp_banner[64];
 extern int32_t egtb_ram_used;
 
 // Reads a bit string most significant bit first. `window` holds the unconsumed bits at its top,
-// `bit_count` is the number of valid bits less 16. Loads never reach `limit`; one that would sets
+// `bit_count` is the number of valid bits less 16. Loads never pass `limit`; one that would sets
 // `overrun` and loads zero bits instead.
 struct DecompBitReader {
   uint32_t window;

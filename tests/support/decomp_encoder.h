@@ -358,20 +358,25 @@ inline EncFile EncCompress(const std::vector<uint8_t>& data, const EncOptions& o
   return file;
 }
 
-// Entries shaped like a one-byte table of four men: the index counts four squares (the last man
-// fastest); overlapping men and touching kings are not covered (127), the rest are draws or wins
-// and losses whose distance follows the men's distances.
+// Entries shaped like a one-byte table of two kings and two men: the index counts the pairs of
+// king squares that do not touch (most significant), then the rook's square, then the other
+// man's (fastest). Men on occupied squares are not covered (127); the rest are draws, or wins and
+// losses whose distance follows the men's distances.
 inline std::vector<uint8_t> EncTableLikeData(size_t size) {
-  std::vector<uint8_t> data(size);
   auto apart = [](int a, int b) {
     return std::max(std::abs(a % 8 - b % 8), std::abs(a / 8 - b / 8));
   };
+  std::vector<std::pair<int, int>> kings;
+  for (int white_king = 0; white_king < 64; white_king++)
+    for (int black_king = 0; black_king < 64; black_king++)
+      if (apart(white_king, black_king) >= 2) kings.push_back({white_king, black_king});
+  std::vector<uint8_t> data(size);
   for (size_t i = 0; i < size; i++) {
-    int man = int(i % 64), rook = int(i / 64 % 64), black_king = int(i / 4096 % 64),
-        white_king = int(i / 262144 % 64);
+    const int man = int(i % 64), rook = int(i / 64 % 64);
+    const auto [white_king, black_king] = kings[i / 4096 % kings.size()];
     int8_t v;
     if (man == rook || man == black_king || man == white_king || rook == black_king ||
-        rook == white_king || black_king == white_king || apart(white_king, black_king) < 2) {
+        rook == white_king) {
       v = 127;
     } else if (apart(man, black_king) <= 1 && apart(man, white_king) > 1) {
       v = 0;
