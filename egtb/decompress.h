@@ -175,14 +175,27 @@ inline int32_t DecompDecodeSymbol(DecompBitReader* reader, const int16_t* table,
   return e;
 }
 
+// Reads `count` code lengths (1024 in the coded form, at most 128 in the plain form).
 int32_t DecompReadCodeLengths(DecompBitReader* reader, uint8_t* lengths, int32_t count);
+// Builds the decode table (2^F first-level entries, then 2 * count tree entries) of a complete
+// canonical code; refuses any other set of lengths.
 int32_t DecompBuildDecodeTable(int16_t* table, const uint8_t* lengths, int32_t count, int32_t F);
 
+// Reads and checks the header of the compressed file at the stream's position. On success *slot
+// holds the new record (counted in egtb_ram_used) and the stream stands after the header.
 int32_t DecompOpen(DecompFile** slot, FILE* file);
+// The file offset of block i, 0 <= i <= block_count (block_count gives the end of the data).
 int64_t DecompBlockOffset(const DecompFile* file, uint32_t i);
 
+// Allocates one decode block (counted in egtb_ram_used), without an output area.
 int32_t DecodeBlockCreate(DecodeBlock** slot);
+// Binds the block to an output area of at least its block's length + DECODE_OUTPUT_SLACK bytes.
 int32_t DecodeBlockInit(DecodeBlock* block, uint8_t* output_area);
+// Loads block `index` of the file; a block stored raw is complete in the output area at once.
 int32_t DecompReadBlock(DecodeBlock* block, const DecompFile* file, FILE* stream, uint32_t index);
+// Makes the first `length` bytes (1 to block_length) of the loaded block final in the output
+// area; later calls with larger lengths go on where the last one stopped.
 int32_t DecompDecodeBlock(DecodeBlock* block, const DecompFile* file, int32_t length);
+// The decoding loop behind DecompDecodeBlock: decodes up to `end`, writing at most
+// DECODE_OUTPUT_SLACK bytes past it.
 int32_t DecompExpand(const DecompFile* file, DecodeBlock* block, uint8_t* end);
