@@ -2,6 +2,5 @@
 // file goes when its definitions land.
 #include "game/game.h"
 
-int side_to_move = 1;
 int32_t thread_limit = 0;
 int32_t search_abort = 0;

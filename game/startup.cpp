@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine.h"
 #include "game/game.h"
 #include "platform/platform.h"
 
@@ -55,9 +56,7 @@ void Main(int argc, char** argv) {
     PrintLog(4095, "feature done=0\n");
     features_announced = 0;
   }
-  // SEAM(engine): allocate search block 0 (aligned to 128 bytes, the main thread's block) as
-  // search_blocks[0] and pass it on below; until then commands receive NULL.
-  search_block* block0 = nullptr;
+  search_block* block0 = AllocateBlockZero();
   command_source = stdin;
 
   CommandLinePass(argc, argv, block0, 1);
@@ -86,9 +85,9 @@ void Main(int argc, char** argv) {
 }
 
 void InitializeProgram() {
-  // SEAM(engine): clear every search_blocks entry but block 0; build the bitboard and attack
-  // tables and reset the spin locks; set block 0 to the start position (SetupStartPosition) and
-  // clear its repetition lists and killers.
+  // SEAM(engine): clear every search_blocks entry but block 0 and reset the spin locks.
+  BuildAllBitboardTables();
+  SetupStartPosition(search_blocks[0]);
   // Files are opened without line-end translation from here on; on this system that is always so.
   // SEAM(epdkit): EGStartup().
   // SEAM(engine): the move lists of block 0 begin at its move buffer.
