@@ -16,7 +16,13 @@ struct EGTBSmallMember {
   EGTBMan placed[2];
   int8_t free_count;    // free men, in counting order, most significant first
   EGTBMan free[2];
+  int8_t group_count;   // free groups (two like men form one) with their sizes and ranges
+  int8_t group_size[2];
+  uint32_t group_range[2];
+  uint32_t free_range;  // product of the group ranges
 };
+
+constexpr bool IsPawn(int32_t type) { return type <= EGTB_PAWN; }
 
 constexpr void AddMen(int8_t& count, EGTBMan* men, const EGTBSideMen& side, int32_t list,
                       bool pawns_only, bool pieces_only, bool as_free_pawn) {
@@ -46,15 +52,31 @@ constexpr EGTBSmallMember MakeSmallMember(const char* name, int32_t side) {
   } else {
     AddMen(m.free_count, m.free, other, 1 - side, false, false, false);
   }
-  m.turned = side == 1 && men.pawns && m.placed[0].type <= EGTB_PAWN;
+  // Free pieces are counted against every man counted before them, pawns only against pawns.
+  int32_t placed_pawns = 0;
+  for (int32_t i = 0; i < m.placed_count; i++) placed_pawns += IsPawn(m.placed[i].type);
+  int32_t counted = 2 + m.placed_count, counted_pawns = placed_pawns;
+  m.free_range = 1;
+  for (int32_t i = 0; i < m.free_count;) {
+    int32_t size = i + 1 < m.free_count && m.free[i].type == m.free[i + 1].type ? 2 : 1;
+    bool pawn = IsPawn(m.free[i].type);
+    uint32_t squares = pawn ? 48 - counted_pawns : 64 - counted;
+    uint32_t range = size == 2 ? squares * (squares - 1) / 2 : squares;
+    m.group_size[m.group_count] = static_cast<int8_t>(size);
+    m.group_range[m.group_count++] = range;
+    m.free_range *= range;
+    counted += size;
+    counted_pawns += pawn ? size : 0;
+    i += size;
+  }
+  // Black to move turns the board where pawns are placed, so that they move up there too.
+  m.turned = side == 1 && placed_pawns > 0;
   bool stm_pawn = false, other_pawn = false;
   for (int32_t i = 0; i < stm.count; i++) stm_pawn |= stm.type[i] == EGTB_PAWN;
   for (int32_t i = 0; i < other.count; i++) other_pawn |= other.type[i] == EGTB_PAWN;
   m.en_passant = stm_pawn && other_pawn;
   return m;
 }
-
-bool IsPawn(int32_t type) { return type <= EGTB_PAWN; }
 
 const int32_t* PairOffsets(const EGTBSmallMember& m) {
   int32_t t0 = m.placed[0].type, t1 = m.placed[1].type;
@@ -106,7 +128,7 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
       int32_t code = EGTBEnPassantCode(sq[2], e, first_named);
       if (code < 0) return EGTB_INVALID_INDEX;
       int32_t pair = egtb_kk_pawn[sq[0]][sq[1]];
-      uint64_t normal = uint64_t(PairTotal(M)) * 47;
+      uint64_t normal = uint64_t(PairTotal(M)) * M.free_range;
       return normal + uint64_t(pair) * 14 + code;
     }
   }
@@ -137,7 +159,7 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
   }
 
   // Free men on normalised squares: pieces count every man counted so far, pawns only pawns.
-  uint32_t free_number = 0, free_range = 1;
+  uint32_t free_number = 0;
   int32_t counted[kMen];
   int32_t counted_pawns[kMen];
   int32_t n_counted = 0, n_pawns = 0;
@@ -145,36 +167,28 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
     counted[n_counted++] = sq[i];
     if (i >= 2 && IsPawn(M.placed[i - 2].type)) counted_pawns[n_pawns++] = sq[i];
   }
-  for (int32_t i = 0; i < kFree;) {
-    bool like = i + 1 < kFree && M.free[i].type == M.free[i + 1].type;
-    int32_t size = like ? 2 : 1;
+  for (int32_t g = 0, i = 0; g < M.group_count; g++) {
+    int32_t size = M.group_size[g];
+    bool pawn = IsPawn(M.free[i].type);
     int32_t q[2] = {0, 0};
-    uint32_t range = 0;
     for (int32_t j = 0; j < size; j++) {
       int32_t s = sq[2 + kPlaced + i + j];
-      if (IsPawn(M.free[i].type)) {
-        q[j] = s - 8 - EGTBCountBelow(s, counted_pawns, n_pawns);
-        range = 48 - n_pawns;
-      } else {
-        q[j] = s - EGTBCountBelow(s, counted, n_counted);
-        range = 64 - n_counted;
-      }
+      q[j] = pawn ? s - 8 - EGTBCountBelow(s, counted_pawns, n_pawns)
+                  : s - EGTBCountBelow(s, counted, n_counted);
     }
     uint32_t group = q[0];
-    if (like) {
+    if (size == 2) {
       int32_t lo = q[0] < q[1] ? q[0] : q[1], hi = q[0] < q[1] ? q[1] : q[0];
       group = lo + EGTBChoose2(hi);
-      range = EGTBChoose2(range);
     }
-    free_number = free_number * range + group;
-    free_range *= range;
+    free_number = free_number * M.group_range[g] + group;
     for (int32_t j = 0; j < size; j++) {
       counted[n_counted++] = sq[2 + kPlaced + i + j];
-      if (IsPawn(M.free[i].type)) counted_pawns[n_pawns++] = sq[2 + kPlaced + i + j];
+      if (pawn) counted_pawns[n_pawns++] = sq[2 + kPlaced + i + j];
     }
     i += size;
   }
-  return uint64_t(placed_number) * free_range + free_number;
+  return uint64_t(placed_number) * M.free_range + free_number;
 }
 
 }  // namespace
