@@ -128,6 +128,7 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
       int32_t code = EGTBEnPassantCode(sq[2], e, first_named);
       if (code < 0) return EGTB_INVALID_INDEX;
       int32_t pair = egtb_kk_pawn[sq[0]][sq[1]];
+      if (pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
       uint64_t normal = uint64_t(PairTotal(M)) * M.free_range;
       return normal + uint64_t(pair) * 14 + code;
     }

@@ -171,6 +171,7 @@ TEST_F(EGTBIndexSmall, GuardedInputs) {
       {EGTBIndex_kpkp_wtm, "Kb1 Pe5", "Kg8 Pd4", "d6", 0, true},  // the stepped pawn is not there
       {EGTBIndex_kpkp_wtm, "Kb1 Pe5", "Kd7 Pd5", "d6", 0, true},  // its starting square taken
       {EGTBIndex_kpkp_wtm, "Kb1 Ph5", "Kg8 Pa5", "a6", 0, true},  // no wrap from the h-file
+      {EGTBIndex_kpkp_wtm, "Kb1 Pe5", "Kc2 Pd5", "d6", 0, true},  // kings adjacent
       {EGTBIndex_kpkp_btm, "Kb1 Pe4", "Kg8 Pd4", "e3", 0, false},
       {EGTBIndex_kpkp_btm, "Kb1 Pe4", "Kg8 Pd4", "e6", 0, true},
   };
