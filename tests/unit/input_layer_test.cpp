@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "tests/unit/terminal_pair.h"
 
 namespace {
 
@@ -161,18 +162,11 @@ TEST_F(InputTest, RedirectedInputIsNeverPolledAtTheConsole) {
 }
 
 TEST_F(InputTest, PollingOnAPseudoTerminal) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  termios modes;
-  tcgetattr(slave, &modes);
-  modes.c_lflag &= ~ECHO;
-  tcsetattr(slave, TCSANOW, &modes);
-  ReplaceStdin(slave);
-  SetCommandSourceFile(fdopen(dup(slave), "r"));
+  terminal_pair pair;
+  ASSERT_TRUE(pair.Open());
+  int master = pair.master;
+  ReplaceStdin(pair.terminal);
+  SetCommandSourceFile(fdopen(dup(pair.terminal), "r"));
 
   // At the console: a typed line waits only once it is complete.
   EXPECT_EQ(InputWaiting(), 0);
@@ -190,11 +184,9 @@ TEST_F(InputTest, PollingOnAPseudoTerminal) {
 
   // The end-of-file character is the end of input.
   gui_mode = 0;
-  char eof = static_cast<char>(modes.c_cc[VEOF]);
+  char eof = static_cast<char>(pair.modes.c_cc[VEOF]);
   ASSERT_EQ(write(master, &eof, 1), 1);
   EXPECT_NE(WaitForInput(), 0);
   EXPECT_EQ(Read(0).result, -1);
   EXPECT_FALSE(CommandSourceIsFile());
-  close(slave);
-  close(master);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "tests/unit/terminal_pair.h"
 
 namespace {
 
@@ -63,12 +64,9 @@ TEST(ShortTimeToText, Forms) {
 }
 
 TEST(ConsoleColours, OnlyOnATerminalAndNeverInTheLog) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  terminal_pair pair;
+  ASSERT_TRUE(pair.Open());
+  int master = pair.master, terminal = pair.terminal;
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   FILE* log = tmpfile();
@@ -102,8 +100,6 @@ TEST(ConsoleColours, OnlyOnATerminalAndNeverInTheLog) {
   log_stream = nullptr;
   fclose(log);
   close(saved_stdout);
-  close(terminal);
-  close(master);
   close(pipe_fds[0]);
   close(pipe_fds[1]);
 }
