@@ -1,6 +1,6 @@
 // Decode speed of compressed table files, in MB/s of uncompressed output, for table-like data,
 // beside memcpy of the same blocks as the bound that decoding works against.
-//   decode_bench [megabytes of table data, default 8]
+//   tolvin_decode_bench [megabytes of table data, default 8]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -2,5 +2,329 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "game/game.h"
+
+// ---------------------------------------------------------------------------------------------
+// Squares, colours, pieces. a1 = 0 .. h8 = 63; colour 0 Black, 1 White; codes 1 pawn .. 6 king,
+// negative for Black on the board.
+
+typedef uint64_t bitboard;
+
+enum { kBlack = 0, kWhite = 1 };
+enum { kNoPiece = 0, kPawn = 1, kKnight = 2, kBishop = 3, kRook = 4, kQueen = 5, kKing = 6 };
+
+inline int FileOf(int square) { return square & 7; }
+inline int RankOf(int square) { return square >> 3; }
+
+// ---------------------------------------------------------------------------------------------
+// Bitboard tables and slider attacks.
+
+constexpr int kSliderAttackEntries = 102400 + 5248;
+
+extern const uint64_t bishop_masks[64];
+extern const uint64_t rook_masks[64];
+extern const int32_t bishop_shifts[64];
+extern const int32_t rook_shifts[64];
+extern const uint64_t bishop_magics[64];
+extern const uint64_t rook_magics[64];
+extern uint64_t* const bishop_tables[64];
+extern uint64_t* const rook_tables[64];
+extern uint64_t slider_attacks[kSliderAttackEntries];
+
+extern bitboard set_mask[65];
+extern bitboard clear_mask[64];
+extern bitboard file_masks[8];
+extern bitboard rank_masks[8];
+extern bitboard kingside_files, queenside_files, king_half, queen_half;
+extern uint8_t lsb16_table[65536];
+extern uint8_t msb16_table[65536];
+extern uint8_t lsb8_table[256];
+extern uint8_t msb8_table[256];
+extern bitboard rank_neighbours[64];
+extern bitboard adjacent_file_neighbours[64];
+extern uint64_t hash_score_mask;
+
+extern bitboard pawn_attacks[2][64];
+extern bitboard knight_attacks[64];
+extern bitboard king_attacks[64];
+extern bitboard ray_n[65], ray_ne[65], ray_e[65], ray_se[65];
+extern bitboard ray_s[65], ray_sw[65], ray_w[65], ray_nw[65];
+extern bitboard diagonal_lines[64];
+extern bitboard orthogonal_lines[64];
+extern int8_t square_direction[64][64];
+extern bitboard between_mask[64][64];
+
+extern bitboard adjacent_files_mask[64];
+extern bitboard passed_pawn_mask[2][64];
+extern bitboard pawn_attack_span[2][64];
+extern bitboard pawn_race_square[2][2][64];
+extern bitboard hidden_passer_right[2][8];
+extern bitboard hidden_passer_left[2][8];
+extern bitboard ep_neighbours[64];
+extern bitboard double_push_rank[2];
+extern bitboard not_file_a, not_file_h;
+extern bitboard dark_squares;
+extern bitboard inner_files, inner_squares;
+extern int8_t outside_passer_table[256][256];
+
+void BuildMagicAttackTables();
+void BuildBitboardMasks();
+void BuildAttackTables();
+void BuildFileRankMasks();
+
+// Bit scans: 64 for an empty board.
+inline int LowestSetBit(bitboard b) { return b ? __builtin_ctzll(b) : 64; }
+inline int HighestSetBit(bitboard b) { return b ? 63 - __builtin_clzll(b) : 64; }
+inline int CountSetBits(bitboard b) { return __builtin_popcountll(b); }
+
+inline bitboard BishopAttacks(int square, bitboard occupied) {
+  return bishop_tables[square][((occupied & bishop_masks[square]) * bishop_magics[square]) >>
+                               bishop_shifts[square]];
+}
+inline bitboard RookAttacks(int square, bitboard occupied) {
+  return rook_tables[square][((occupied & rook_masks[square]) * rook_magics[square]) >>
+                             rook_shifts[square]];
+}
+inline bitboard QueenAttacks(int square, bitboard occupied) {
+  return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
+}
+
+// Builds every table in start-up order; safe to call more than once.
+void BuildAllBitboardTables();
+
+// ---------------------------------------------------------------------------------------------
+// Position record, ply state, Zobrist keys.
+
+struct position_record {
+  bitboard side_bitboards[2][7];  // [colour][0 all, 1 pawns .. 6 king]
+  bitboard rooks_queens;
+  bitboard bishops_queens;
+  uint64_t hash_key;
+  uint64_t pawn_hash_key;
+  int32_t material_evaluation;
+  int32_t king_squares[2];
+  int8_t board[64];
+  int8_t piece_counts[2][7];  // [colour][0 piece units, 1 pawns, 2 knights .. 6 kings]
+  int8_t major_count[2];
+  int8_t minor_count[2];
+  int8_t TotalAllPieces;
+};
+
+struct ply_state {
+  uint8_t ep_square;         // 0 none
+  int8_t castle_rights[2];   // bit value 1 king side, 2 queen side; negative: castled at -ply
+  uint8_t fifty_move_count;
+};
+static_assert(sizeof(ply_state) == 4, "ply_state is four bytes");
+
+extern const uint64_t zobrist_keys[2][7][64];
+extern const uint64_t enpassant_keys[65];
+extern const uint64_t castle_keys[2][2];  // [colour][0 king side, 1 queen side]
+
+extern const int32_t signed_piece_values[2][7];
+extern const int32_t piece_units[7];
+
+constexpr int kStartTextSize = 96;
+extern int side_to_move;
+extern char start_position_text[kStartTextSize];
+
+// ---------------------------------------------------------------------------------------------
+// Moves. A packed_move holds from (bits 0-5), to (6-11), piece (12-14), captured (15-17) and
+// promote (18-20); 0 is no move.
+
+typedef int32_t packed_move;
+
+constexpr int32_t kCaptureOrPromoteMask = 0x1f8000;
+// No position the set-up accepts has more pseudo-legal moves than this (15 men of at most 27
+// moves each, king steps and castling).
+constexpr int kMaxMovesPerPosition = 512;
+
+inline int MoveFrom(packed_move m) { return m & 63; }
+inline int MoveTo(packed_move m) { return (m >> 6) & 63; }
+inline int MovePiece(packed_move m) { return (m >> 12) & 7; }
+inline int MoveCaptured(packed_move m) { return (m >> 15) & 7; }
+inline int MovePromote(packed_move m) { return (m >> 18) & 7; }
+inline packed_move PackMove(int from, int to, int piece, int captured, int promote) {
+  return from | (to << 6) | (piece << 12) | (captured << 15) | (promote << 18);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search block.
+
+// Layout of one pawn hash entry (32 bytes).
+struct pawn_tt_entry {
+  uint64_t key;  // in the table: key XOR the three data words; in a thread's copy: the plain key
+  int32_t score_mg;
+  int32_t score_eg;
+  uint8_t shelter[4][2];
+  uint8_t pawn_files[2];
+  uint8_t passed_files[2];
+  uint8_t reserved[4];
+};
+static_assert(sizeof(pawn_tt_entry) == 32, "pawn_tt_entry is 32 bytes");
+
+// Move-selection state of one ply.
+struct next_status_entry {
+  int32_t phase;
+  int32_t remaining;
+  packed_move* next;
+};
+
+constexpr int kPlySlots = 67;  // plies 0..66: 65 and 66 are the scratch plies of move text
+
+struct variation_record {
+  packed_move path[kPlySlots];
+  uint8_t path_end_kind;  // 0 normal, 1 hash hit, 2 tablebase hit
+  uint8_t pathl;
+  uint8_t path_depth;
+};
+
+struct mobility_score_cache {
+  int32_t knight[64];
+  int32_t bishop[2][64];
+  int32_t rook[64];
+  int32_t rook_second[64];
+};
+
+constexpr int kMoveBufferSize = 5120;
+constexpr int kRepetitionListSize = 128;
+
+struct search_block {
+  position_record position;
+  uint64_t saved_hash_keys[kPlySlots];
+  uint64_t repetition_keys[2][kRepetitionListSize];
+  uint64_t all_pawns;
+  uint64_t node_count;
+  uint64_t saved_pawn_hash_keys[kPlySlots];
+  uint64_t mobility_sets[7][64];
+  pawn_tt_entry pawn_entry_cache;
+  ply_state ply_states[kPlySlots];
+  next_status_entry next_status[kPlySlots];
+  variation_record variations[kPlySlots];
+  mobility_score_cache mobility_scores;
+  int32_t repetition_counts[2];
+  packed_move ply_moves[kPlySlots];
+  packed_move ply_hash_moves[kPlySlots];
+  packed_move* move_bounds[kPlySlots];
+  int32_t fail_highs;
+  int32_t first_move_fail_highs;
+  int32_t evaluations;
+  int32_t egtb_probes;
+  int32_t egtb_hits;
+  int32_t check_extensions;
+  int32_t qsearch_checks;
+  int32_t reduction_candidates;
+  int32_t reductions;
+  packed_move killer_moves[kPlySlots][2];
+  packed_move move_buffer[kMoveBufferSize];
+  int32_t sort_keys[kMaxMovesPerPosition];
+  int8_t check_flags[kPlySlots];
+  int8_t move_phases[kPlySlots];
+  int32_t split_best;
+  int32_t king_tropism[2];
+  int32_t king_attack_on[2];
+  int32_t score_mg, score_eg;
+  int32_t root_move_index;
+  int32_t block_lock;  // spin-lock word
+  int32_t owner_thread;
+  int32_t stop_flag;
+  char root_move_text[16];
+  char root_count_text[16];
+  search_block* helpers[16];
+  search_block* split_parent;
+  int32_t active_helpers;
+  int32_t split_alpha, split_beta, split_value, split_side, split_depth, split_ply;
+  packed_move cutoff_move;
+  int32_t in_use;
+};
+
+constexpr int kSearchBlockSlots = 1025;
+extern search_block* search_blocks[kSearchBlockSlots];
+
+// Allocates block 0 (128-byte aligned, zeroed, marked in use) once and returns it.
+search_block* AllocateBlockZero();
+
+// Results of earlier searches that a new position clears.
+extern variation_record previous_variation;
+extern int32_t last_mate_score;
+extern int32_t moves_out_of_book;
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and validation.
+
+void SetupStartPosition(search_block* tree);
+void RebuildPositionState(search_block* tree);
+void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text);
+int CheckPositionLegal(search_block* tree);
+void CheckPositionConsistency(search_block* tree, int ply, packed_move move, const char* caller_tag);
+void ClearRepetitionLists();
+
+// Both keys of a position derived from its board and a ply state.
+void ComputePositionKeys(const position_record& position, const ply_state& state,
+                         uint64_t* hash_key, uint64_t* pawn_hash_key);
+
+// 1 when a man of side attacks square in the block's position.
+inline int IsSquareAttacked(const search_block* tree, int square, int side) {
+  const position_record& p = tree->position;
+  const bitboard* own = p.side_bitboards[side];
+  if (pawn_attacks[side ^ 1][square] & own[kPawn]) return 1;
+  if (knight_attacks[square] & own[kKnight]) return 1;
+  const bitboard occupied = p.side_bitboards[kWhite][0] | p.side_bitboards[kBlack][0];
+  if (BishopAttacks(square, occupied) & p.bishops_queens & own[0]) return 1;
+  if (RookAttacks(square, occupied) & p.rooks_queens & own[0]) return 1;
+  return (king_attacks[square] & own[kKing]) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Make and unmake.
+
+void MakeMove(search_block* tree, int ply, packed_move move, int wtm);
+void UnmakeMove(search_block* tree, int ply, packed_move move, int wtm);
+void MakeGameMove(search_block* tree, packed_move move, int wtm);
+
+// Game repetition lists keep at most this many keys per side; a search adds at most one key per
+// ply and side on top of them.
+constexpr int kGameRepetitionKeep = 64;
+
+// ---------------------------------------------------------------------------------------------
+// Move generators.
+
+packed_move* GenerateCaptures(const search_block* tree, int ply, int wtm, packed_move* list);
+packed_move* GenerateQuietMoves(const search_block* tree, int ply, int wtm, packed_move* list);
+packed_move* GenerateEvasions(const search_block* tree, int ply, int wtm, packed_move* list);
+int IsPinnedToKing(const search_block* tree, int square, int wtm);
+int IsPseudoLegal(const search_block* tree, int ply, int wtm, packed_move move);
+int IsLegalMove(search_block* tree, int ply, int wtm, packed_move move);
+
+inline int InCheck(const search_block* tree, int wtm) {
+  return IsSquareAttacked(tree, tree->position.king_squares[wtm], wtm ^ 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checking moves and static exchange.
+
+extern const int32_t piece_values[7];
+packed_move* GenerateQuietChecks(const search_block* tree, int wtm, packed_move* list);
+int StaticExchange(const search_block* tree, int from, int to, int wtm);
+
+// ---------------------------------------------------------------------------------------------
+// Move text.
+
+extern int32_t output_long;
+const char* MoveToText(search_block* tree, packed_move move, int ply, int wtm);
+packed_move TextToMove(search_block* tree, char* text, int ply, int wtm, int silent);
+packed_move ParseCoordinateMove(search_block* tree, const char* text, int ply, int wtm, int silent);
+void DisplayMoveFields(const char* text, packed_move move);
+void DisplayTwoBitboards(bitboard a, bitboard b);
+
+// ---------------------------------------------------------------------------------------------
+// Leaf counts and generator speed.
+
+extern uint64_t perft_total;
+void CountPerft(search_block* tree, int ply, int depth, int wtm);
+// Counts the leaves of block 0's position to depth and prints "total moves=...  time=...".
+void RunPerft(int depth);
+// Measures the generators and make/unmake on block 0's position and prints the rates.
+void RunPerf();

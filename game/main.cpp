@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "game/game.h"
 
-int main() {
-  printf("\nTolvin v23.0 KV (1 cpu)\n\n");
-  return 0;
-}
+int main(int argc, char** argv) { Main(argc, argv); }

@@ -4,11 +4,21 @@
 #include "game/game.h"
 
 int32_t display_mask = 0xcff;
+FILE* log_stream = nullptr;
 
 void PrintLog(int level, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (level & display_mask) vprintf(format, args);
-  va_end(args);
+  if (level & display_mask) {
+    va_list screen;
+    va_copy(screen, args);
+    vprintf(format, screen);
+    va_end(screen);
+  }
   fflush(stdout);
+  if (log_stream) {
+    vfprintf(log_stream, format, args);
+    fflush(log_stream);
+  }
+  va_end(args);
 }

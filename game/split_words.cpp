@@ -13,9 +13,14 @@ static struct WordsInit {
 } words_init;
 
 int SplitIntoWords(const char* line, char** out, const char* delimiters) {
+  // A private copy, so the line may be one of the word buffers being emptied.
+  static char copy[kLineSize];
+  size_t length = strnlen(line, kLineSize - 1);
+  memcpy(copy, line, length);
+  copy[length] = 0;
   for (int i = 0; i < kMaxWords; i++) out[i][0] = 0;
   int count = 0;
-  const char* p = line;
+  const char* p = copy;
   while (*p && count < kMaxWords) {
     while (*p && strchr(delimiters, *p)) p++;
     if (!*p) break;

@@ -1,0 +1,107 @@
+// Leaf counts of the move generators (perft) and the raw speed of generation and make/unmake
+// (perf), both on block 0's position. Timed with the processor clock.
+#include <cstdio>
+#include <ctime>
+
+#include "engine/engine.h"
+
+uint64_t perft_total;
+
+namespace {
+
+// Set when a line is too deep for the block's move buffer; the count then stops short.
+bool perft_buffer_full;
+
+clock_t WaitForClockTick() {
+  const clock_t start = clock();
+  clock_t now;
+  while ((now = clock()) == start) {
+  }
+  return now;
+}
+
+double SecondsSince(clock_t start) {
+  const long milliseconds = static_cast<long>((clock() - start) * 1000 / CLOCKS_PER_SEC);
+  return milliseconds / 1000.0;
+}
+
+}  // namespace
+
+void CountPerft(search_block* tree, int ply, int depth, int wtm) {
+  packed_move* const start = tree->move_bounds[ply];
+  if (start + kMaxMovesPerPosition > tree->move_buffer + kMoveBufferSize) {
+    perft_buffer_full = true;
+    return;
+  }
+  packed_move* end = GenerateCaptures(tree, ply, wtm, start);
+  for (const packed_move* m = start; m < end; m++)
+    if (MoveCaptured(*m) == kKing) return;  // the move that led here left its king en prise
+  end = GenerateQuietMoves(tree, ply, wtm, end);
+  tree->move_bounds[ply + 1] = end;
+  if (depth == 1) {
+    for (const packed_move* m = start; m < end; m++) {
+      MakeMove(tree, ply, *m, wtm);
+      if (!InCheck(tree, wtm)) perft_total++;
+      UnmakeMove(tree, ply, *m, wtm);
+    }
+    return;
+  }
+  for (const packed_move* m = start; m < end; m++) {
+    MakeMove(tree, ply, *m, wtm);
+    CountPerft(tree, ply + 1, depth - 1, wtm ^ 1);
+    UnmakeMove(tree, ply, *m, wtm);
+  }
+}
+
+void RunPerft(int depth) {
+  if (depth < 1 || depth > 63) {
+    PrintLog(128, "usage:  perft <maxply>\n");
+    return;
+  }
+  search_block* tree = search_blocks[0];
+  const clock_t start = WaitForClockTick();
+  tree->ply_states[1] = tree->ply_states[0];
+  tree->move_bounds[1] = tree->move_buffer;
+  perft_total = 0;
+  perft_buffer_full = false;
+  CountPerft(tree, 1, depth, side_to_move);
+  if (perft_buffer_full) printf("ERROR.  perft depth too large for the move buffer, count incomplete\n");
+  printf("total moves=%llu  time=%.2f\n", static_cast<unsigned long long>(perft_total),
+         SecondsSince(start));
+  fflush(stdout);
+}
+
+void RunPerf() {
+  constexpr int kRepeats = 4000000;
+  search_block* tree = search_blocks[0];
+  packed_move* const list = tree->move_buffer;
+  const int wtm = side_to_move;
+
+  clock_t start = WaitForClockTick();
+  packed_move* end = list;
+  for (int i = 0; i < kRepeats; i++) {
+    end = GenerateCaptures(tree, 0, wtm, list);
+    end = GenerateQuietMoves(tree, 0, wtm, end);
+  }
+  double seconds = SecondsSince(start);
+  const int generated = static_cast<int>(end - list) * kRepeats;
+  printf("generated %d moves, time=%.2f seconds\n", generated, seconds);
+  printf("generated %d moves per second\n",
+         static_cast<int>(generated / (seconds > 0 ? seconds : 0.001) + 0.5));
+
+  start = WaitForClockTick();
+  for (int i = 0; i < kRepeats; i++) {
+    end = GenerateCaptures(tree, 0, wtm, list);
+    end = GenerateQuietMoves(tree, 0, wtm, end);
+    for (const packed_move* m = list; m < end; m++) {
+      MakeMove(tree, 0, *m, wtm);
+      UnmakeMove(tree, 0, *m, wtm);
+    }
+  }
+  seconds = SecondsSince(start);
+  const int made = static_cast<int>(end - list) * kRepeats;
+  printf("generated/made/unmade %d moves, time=%.2f seconds\n", made, seconds);
+  printf("generated/made/unmade %d moves per second\n",
+         static_cast<int>(made / (seconds > 0 ? seconds : 0.001) + 0.5));
+  fflush(stdout);
+}

@@ -1,0 +1,34 @@
+// The table of search blocks and block 0, the main thread's block that holds the game position.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+
+search_block* search_blocks[kSearchBlockSlots];
+
+variation_record previous_variation;
+int32_t last_mate_score;
+int32_t moves_out_of_book;
+
+search_block* AllocateBlockZero() {
+  if (search_blocks[0]) return search_blocks[0];
+  void* raw = malloc(sizeof(search_block) + 127);
+  if (!raw) {
+    PrintLog(4095, "ERROR.  not enough memory for search block 0, exiting.\n");
+    ExitProgram(1);
+  }
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~static_cast<uintptr_t>(127);
+  search_block* block = reinterpret_cast<search_block*>(aligned);
+  memset(block, 0, sizeof *block);
+  block->in_use = 1;
+  block->stop_flag = 0;
+  block->split_ply = 1;
+  block->active_helpers = 0;
+  block->owner_thread = 0;
+  memset(block->mobility_sets, 0xff, sizeof block->mobility_sets);
+  block->move_bounds[0] = block->move_buffer;
+  block->move_bounds[1] = block->move_buffer;
+  search_blocks[0] = block;
+  return block;
+}

@@ -1,0 +1,4 @@
+// Analyze mode.
+#include "game/game.h"
+
+int analysis_mode = 0;

@@ -1,0 +1,8 @@
+// State of the game loop that commands read and set.
+#include "game/game.h"
+
+int searching_own_move = 0;
+int searching_ponder = 0;
+int new_game_pending = 0;
+int game_move_number = 1;
+int move_played = 0;

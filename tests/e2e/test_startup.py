@@ -1,0 +1,95 @@
+"""Start-up: environment, the two passes over the command line and tolvin.rc, the banner."""
+import harness
+from harness import BANNER, prompt
+
+t = harness.Tests()
+
+
+def unknown_word(word):
+    return 'ERROR "%s" is unknown command-line option\n' % word
+
+
+def unknown_rc_line(line):
+    return 'ERROR "%s" is unknown rc-file option\n' % line
+
+
+@t.case
+def empty_input_prints_banner_and_ends():
+    r = harness.run(t.binary, stdin="")
+    t.equal("stdout", r.stdout, BANNER + prompt(1))
+    t.equal("exit code", r.returncode, 0)
+    t.equal("files left", r.created, ["game.001", "log.001"])
+    t.equal("log", r.text("log.001"), BANNER + "White(1): \n")
+    t.equal("game file", r.text("game.001"), "")
+
+
+@t.case
+def passes_over_command_line_and_rc_file():
+    # Pass 1 takes words holding "path" or "log", and rc lines holding "path"; pass 2 takes the
+    # other words (but a lone "c") and the other rc lines up to "exit".
+    r = harness.run(t.binary, args=["zz1", "zzpath", "zzlog", "c"],
+                    rc="zzrcpath\nzzrc\n\n#comment\nexit\nzzafter\nzzafterpath\n")
+    want = (unknown_word("zzpath") + unknown_word("zzlog") + unknown_rc_line("zzrcpath") +
+            unknown_rc_line("zzafterpath") + unknown_word("zz1") + unknown_word("zzlog") +
+            unknown_rc_line("zzrc") + "\n" + BANNER + prompt(1))
+    t.equal("stdout", r.stdout, want)
+    t.equal("log (opened between the passes)", r.text("log.001"), "\n" + BANNER + "White(1): \n")
+
+
+@t.case
+def path_lines_run_before_the_first_log_opens():
+    r = harness.run(t.binary, args=["logpath=argdir"], rc="logpath=rcdir\n",
+                    files={"argdir": None, "rcdir": None})
+    t.equal("stdout", r.stdout, BANNER + prompt(1))
+    t.equal("files left", r.created, ["rcdir/game.001", "rcdir/log.001"])
+
+
+@t.case
+def rc_directory_from_environment():
+    r = harness.run(t.binary, env={"TOLVIN_RC_PATH": "conf"}, files={"conf/tolvin.rc": "zzrc"},
+                    rc="zznotread\n")
+    t.equal("stdout", r.stdout, unknown_rc_line("zzrc") + BANNER + prompt(1))
+
+
+@t.case
+def environment_path_is_cut_to_127_characters():
+    directory = "d" * 100 + "/" + "e" * 26
+    t.equal("length", len(directory), 127)
+    r = harness.run(t.binary, env={"TOLVIN_RC_PATH": directory + "xyz"},
+                    files={directory + "/tolvin.rc": "zzcut\n"})
+    t.equal("stdout", r.stdout, unknown_rc_line("zzcut") + BANNER + prompt(1))
+
+
+@t.case
+def log_directory_from_environment():
+    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "logs"}, files={"logs": None})
+    t.equal("files left", r.created, ["logs/game.001", "logs/log.001"])
+
+
+@t.case
+def game_file_not_creatable_ends_with_code_1():
+    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "missing"}, stdin="zz\n")
+    t.equal("stdout", r.stdout, "ERROR, unable to open game history file, exiting\n")
+    t.equal("exit code", r.returncode, 1)
+    t.equal("files left", r.created, [])
+
+
+@t.case
+def xboard_announces_feature_done_0():
+    for args, env in ((["xboard"], {}), ([], {"TOLVIN_XBOARD": "1"})):
+        r = harness.run(t.binary, args=args, env=env)
+        t.true("feature line first", r.stdout.startswith("feature done=0\n" + BANNER), repr(r.stdout))
+        t.true("feature line logged only from the log's opening on",
+               r.text("log.001").startswith(BANNER), repr(r.text("log.001")))
+    r = harness.run(t.binary, args=["zz", "xboard"])
+    t.true("only as the first word", not r.stdout.startswith("feature"), repr(r.stdout))
+
+
+@t.case
+def default_personality_file_is_announced():
+    r = harness.run(t.binary, files={"tolvin.cpf": ""})
+    t.equal("stdout", r.stdout,
+            BANNER + 'using default personality file "tolvin.cpf"\n' + prompt(1))
+
+
+t.main()
