@@ -295,6 +295,8 @@ packed_move* GenerateCaptures(const search_block* tree, int ply, int wtm, packed
 packed_move* GenerateQuietMoves(const search_block* tree, int ply, int wtm, packed_move* list);
 packed_move* GenerateEvasions(const search_block* tree, int ply, int wtm, packed_move* list);
 int IsPinnedToKing(const search_block* tree, int square, int wtm);
+// Every man of side wtm pinned to its king (the only man between it and an enemy slider).
+bitboard PinnedMen(const position_record& position, int wtm);
 int IsPseudoLegal(const search_block* tree, int ply, int wtm, packed_move move);
 int IsLegalMove(search_block* tree, int ply, int wtm, packed_move move);
 
