@@ -313,5 +313,8 @@ void MakeGameMove(search_block* tree, packed_move move, int wtm) {
   }
   for (int side = 0; side < 2; side++)
     if (next.castle_rights[side] < 0) next.castle_rights[side] = 0;
+  // The byte counter must not wrap to 0 (which would look like a capture or pawn move) in the
+  // game nor in a search below it; any value above 99 already means the draw by rule.
+  if (next.fifty_move_count > kFiftyMoveCountCap) next.fifty_move_count = kFiftyMoveCountCap;
   tree->ply_states[0] = next;
 }
