@@ -52,11 +52,15 @@ inline std::vector<packed_move> Pseudo(search_block* tree, int ply, int wtm) {
 
 // The generated moves that leave the mover's king unattacked.
 inline std::vector<packed_move> Legal(search_block* tree, int ply, int wtm) {
+  packed_move list[kMaxMovesPerPosition];
+  packed_move* end = GenerateCaptures(tree, ply, wtm, list);
+  end = GenerateQuietMoves(tree, ply, wtm, end);
   std::vector<packed_move> legal;
-  for (packed_move m : Pseudo(tree, ply, wtm)) {
-    MakeMove(tree, ply, m, wtm);
-    if (!InCheck(tree, wtm)) legal.push_back(m);
-    UnmakeMove(tree, ply, m, wtm);
+  legal.reserve(end - list);
+  for (const packed_move* m = list; m < end; m++) {
+    MakeMove(tree, ply, *m, wtm);
+    if (!InCheck(tree, wtm)) legal.push_back(*m);
+    UnmakeMove(tree, ply, *m, wtm);
   }
   return legal;
 }
