@@ -89,6 +89,7 @@ void RunPerft(int depth) {
     return;
   }
   search_block* tree = search_blocks[0];
+  if (!tree) return;
   const clock_t start = WaitForClockTick();
   tree->ply_states[1] = tree->ply_states[0];
   tree->move_bounds[1] = tree->move_buffer;
@@ -104,6 +105,7 @@ void RunPerft(int depth) {
 void RunPerf() {
   constexpr int kRepeats = 4000000;
   search_block* tree = search_blocks[0];
+  if (!tree) return;
   packed_move* const list = tree->move_buffer;
   const int wtm = side_to_move;
 
