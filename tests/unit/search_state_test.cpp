@@ -63,3 +63,23 @@ TEST(SearchState, ClearedBlockMatchesNoCachedKey) {
     for (int s = 0; s < 64; s++) ASSERT_EQ(block->mobility_sets[t][s], ~0ull);
   free(block);
 }
+
+TEST(SearchState, MoveBufferRoomForAWholeList) {
+  search_block* block = AllocateBlockZero();
+  const struct {
+    int ply, offset, room;
+  } cases[] = {
+      {1, 0, 1},
+      {1, kMoveBufferSize - kMaxMovesPerPosition, 1},
+      {1, kMoveBufferSize - kMaxMovesPerPosition + 1, 0},
+      {kPlySlots - 1, 0, 0},  // the last slot has no end bound after it
+      {-1, 0, 0},
+  };
+  packed_move* saved = block->move_bounds[1];
+  for (const auto& c : cases) {
+    if (c.ply >= 0) block->move_bounds[c.ply] = block->move_buffer + c.offset;
+    EXPECT_EQ(MoveBufferHasRoom(block, c.ply), c.room) << c.ply << " " << c.offset;
+  }
+  block->move_bounds[1] = saved;
+  block->move_bounds[kPlySlots - 1] = nullptr;
+}
