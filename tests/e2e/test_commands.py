@@ -1,0 +1,34 @@
+"""The command frame seen from outside: words that are no command, comments, shell escapes."""
+import harness
+from harness import BANNER, prompt
+
+t = harness.Tests()
+P = prompt(1)
+
+
+@t.case
+def words_that_are_no_command_are_tried_as_moves():
+    # "." "r" "bk" "beep" "bogus" are commands only in xboard mode; "ed" is not the editor.
+    for word in [".", "r", "bk", "beep", "bogus", "ed", "helpme", "zz"]:
+        r = harness.run(t.binary, stdin=word + "\n")
+        t.equal("stdout of %r" % word, r.stdout, BANNER + P + "Illegal move: %s\n" % word + P)
+
+
+@t.case
+def commands_print_nothing_of_their_own_yet():
+    lines = ["white", "whit", "w", "accepted", "echo x", "title a b", "eot", "scale", "?", "#x",
+             "", "time 5/3", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"]
+    r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines))
+    t.equal("stdout", r.stdout, BANNER + P * (len(lines) + 1))
+
+
+@t.case
+def shell_escape_runs_for_lines_the_user_gives():
+    r = harness.run(t.binary, args=["!echo argv >> shell.txt"],
+                    rc="!echo rc >> shell.txt\n", files={"f": "!echo file >> shell.txt\nexit\n"},
+                    stdin="!echo console >> shell.txt\ninput f\n")
+    t.equal("shell output", r.text("shell.txt"), "argv\nrc\nconsole\nfile\n")
+    t.equal("stdout", r.stdout, BANNER + P * 4 + "\n" + P)
+
+
+t.main()
