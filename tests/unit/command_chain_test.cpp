@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine.h"
 #include "game/commands.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(ChainTest, ResultsDuringASearch) {
     *flag = 0;
   }
   EXPECT_EQ(quit_requested, 1);  // end and quit during a search: the search stops
-  EXPECT_EQ(search_abort, 1);
+  EXPECT_EQ(search_abort.load(), 1);
   EXPECT_EQ(new_game_pending, 1);
 }
 
