@@ -1,10 +1,12 @@
 // Engine core: position and bitboard tables, moves, move text, hash tables, evaluation, search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
 #include "game/game.h"
+#include "platform/spin_lock.h"
 
 // ---------------------------------------------------------------------------------------------
 // Squares, colours, pieces. a1 = 0 .. h8 = 63; colour 0 Black, 1 White; codes 1 pawn .. 6 king,
@@ -196,7 +198,7 @@ struct search_block {
   uint64_t saved_hash_keys[kPlySlots];
   uint64_t repetition_keys[2][kRepetitionListSize];
   uint64_t all_pawns;
-  uint64_t node_count;
+  std::atomic<uint64_t> node_count;  // read by other threads for the status line
   uint64_t saved_pawn_hash_keys[kPlySlots];
   uint64_t mobility_sets[7][64];
   pawn_tt_entry pawn_entry_cache;
@@ -227,14 +229,14 @@ struct search_block {
   int32_t king_attack_on[2];
   int32_t score_mg, score_eg;
   int32_t root_move_index;
-  int32_t block_lock;  // spin-lock word
+  spin_lock block_lock;
   int32_t owner_thread;
-  int32_t stop_flag;
+  std::atomic<int32_t> stop_flag;  // set by other threads that stop this subtree
   char root_move_text[16];
   char root_count_text[16];
   search_block* helpers[16];
   search_block* split_parent;
-  int32_t active_helpers;
+  std::atomic<int32_t> active_helpers;  // the owner spins on it
   int32_t split_alpha, split_beta, split_value, split_side, split_depth, split_ply;
   packed_move cutoff_move;
   int32_t in_use;
@@ -243,8 +245,66 @@ struct search_block {
 constexpr int kSearchBlockSlots = 1025;
 extern search_block* search_blocks[kSearchBlockSlots];
 
-// Allocates block 0 (128-byte aligned, zeroed, marked in use) once and returns it.
+// Allocates block 0 (128-byte aligned, prepared as below, marked in use) once and returns it.
 search_block* AllocateBlockZero();
+// Clears a block whole and marks its mobility caches empty (no key matches), free and unlinked:
+// the state in which block 0 and every split block start.
+void ClearSearchBlock(search_block* block);
+
+// Adds to a counter that one thread writes and others may read: a plain load and store, no
+// locked instruction.
+template <typename T>
+inline void AddRelaxed(std::atomic<T>& counter, T amount) {
+  counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search-wide state.
+
+constexpr int kMaxThreads = 16;
+constexpr int kRootListSize = 256;
+
+struct root_move_entry {
+  uint64_t node_count;  // nodes spent on the move in its latest search in this iteration
+  packed_move move;
+  int32_t flags;  // 1,2,4 fail-low steps; 8,16,32 fail-high steps; 64 heavy; 128 late; 256 taken
+};
+
+// Mailbox value that tells a helper thread to end.
+inline search_block* ThreadEndMark() { return reinterpret_cast<search_block*>(intptr_t(-1)); }
+
+extern std::atomic<search_block*> thread_work[kMaxThreads];
+extern std::atomic<int32_t> thread_limit;  // 0 and 1: the main thread alone; at most 16
+extern std::atomic<int32_t> idle_threads, running_helpers, ready_threads;
+extern int32_t split_group_limit;  // threads per split point below the root
+extern int32_t split_at_root;
+extern int32_t split_min_nodes;
+extern std::atomic<int32_t> split_count, split_aborts, blocks_in_use_max;
+extern spin_lock split_lock, root_lock, output_lock, numa_lock;
+extern std::atomic<int32_t> search_abort;  // every thread's search unwinds at once
+extern std::atomic<int32_t> time_abort_count;
+extern std::atomic<int32_t> nodes_until_check;  // shared countdown to the next time/input check
+extern int32_t check_interval_nodes;
+extern int32_t nps_estimate;
+extern int32_t search_age;            // 0-7, stored in every hash entry written or found
+extern int32_t side_draw_score[2];    // value of a draw for the side to move (Black, White)
+extern int32_t search_side;
+extern int32_t iteration_depth;
+extern int32_t root_alpha, root_beta;
+extern std::atomic<int32_t> root_value;  // helpers raise it at a root split under root_lock
+extern int32_t root_result;
+extern int32_t previous_value;
+extern root_move_entry root_list[kRootListSize];
+extern int32_t root_list_size;
+extern int32_t easy_move;
+extern int32_t next_progress_time;
+extern packed_move search_only_move;
+extern int32_t search_depth_limit, search_node_limit;
+extern int32_t move_time_target, move_time_cap;  // centiseconds
+extern int32_t check_extension, null_move_reduction, razoring_margin, futility_margin,
+    extended_futility_margin, lmr_min_distance, lmr_reduction;
+extern int32_t draw_score;
+extern int32_t egtb_search_pieces, egtb_max_pieces;
 
 // Results of earlier searches that a new position clears.
 extern variation_record previous_variation;
