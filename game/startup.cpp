@@ -94,7 +94,9 @@ void InitializeProgram() {
   // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
   // their messages, and check the version stamp of book.bin.
   OpenNextLogPair(0);
-  // SEAM(engine): allocate the transposition and pawn hash tables; AllocateSplitBlocks for
-  // thread 0 and count it in ready_threads; clear both tables and set their masks;
-  // BuildKingSafetyTable().
+  AllocateHashTables();
+  // SEAM(threads): AllocateSplitBlocks(0).
+  ready_threads += 1;
+  ClearHashTables();
+  BuildKingSafetyTable();
 }
