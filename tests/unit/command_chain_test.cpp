@@ -100,7 +100,8 @@ struct ChainTest : ::testing::Test {
   void TearDown() override {
     searching_own_move = searching_ponder = 0;
     gui_mode = server_mode = 0;
-    search_abort = quit_requested = new_game_pending = 0;
+    search_abort = 0;
+    quit_requested = new_game_pending = 0;
     epd_commands_on = 0;
     command_from_user = 0;
   }
