@@ -380,10 +380,14 @@ void ClearHashTables();
 void ClearHashScores();
 void PrepareHashForSearch(search_block* tree);
 
-// Frees the table and allocates 2^log2 buckets (entries), all cleared: 1 done; 0 when the
-// allocation failed, and the table is then missing with size, log2 and mask 0.
+// Allocates 2^log2 buckets (entries), all cleared, and then frees the table held before: 1 done.
+// 0 when log2 is outside 0..40 (the table is freed: missing, with size, log2 and mask 0) or when
+// the allocation failed (the table held before stays as it was; missing when there was none).
 int AllocateTranspositionTable(int log2_buckets);
 int AllocatePawnHashTable(int log2_entries);
+// The allocation the two tables are taken from: NULL is malloc; tests may install one of their own
+// (its blocks are released with free).
+extern void* (*table_allocation_override)(size_t bytes);
 // Start-up: both tables at their configured sizes, with the failure messages.
 void AllocateHashTables();
 
@@ -442,11 +446,15 @@ extern int32_t king_trojan_threat;                                              
 extern int32_t development_thematic, development_losing_castle,
     development_not_castled;                                                      // rows 111-113
 
-// Raised by every change of a personality term: a block whose mobility caches were scored under
-// another generation empties them before its next evaluation.
+// Raised by every change of a personality term: a block whose mobility caches or pawn entry copy
+// were scored under another generation drops them before its next evaluation, and pawn table
+// entries stored under another generation no longer match (PawnTableSalt).
 extern std::atomic<uint32_t> personality_generation;
-// After a personality change: rebuilds the king-safety table and invalidates the mobility caches.
+// After a personality change: rebuilds the king-safety table and invalidates the mobility caches
+// and the pawn structure scores.
 void PersonalityTermsChanged();
+// Mixed into the key of a pawn table entry: a personality generation, above the index bits.
+inline uint64_t PawnTableSalt(uint32_t generation) { return static_cast<uint64_t>(generation) << 40; }
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation. Terms are summed from White's point of view into the block's score_mg and

@@ -22,11 +22,11 @@ int32_t king_safety_table[16][16];
 void BuildKingSafetyTable() {
   for (int i = 0; i < 16; i++)
     for (int j = 0; j < 16; j++)
-      king_safety_table[i][j] =
-          ((((king_safety_shelter_vector[i] + 100) * (king_safety_tropism_vector[j] + 100)) / 100) *
-               180 -
-           18000) /
-          100;
+      // One whole word per entry: a search may read the table while it is rebuilt.
+      __atomic_store_n(&king_safety_table[i][j],
+                       ((((king_safety_shelter_vector[i] + 100) * (king_safety_tropism_vector[j] + 100)) /
+                         100) * 180 - 18000) / 100,
+                       __ATOMIC_RELAXED);
 }
 
 namespace {
@@ -81,12 +81,20 @@ void EvaluatePawnTerms(search_block* tree, int wtm) {
   const position_record& p = tree->position;
   pawn_tt_entry& entry = tree->pawn_entry_cache;
   const uint64_t key = p.pawn_hash_key;
-  if (entry.key != key && !LoadPawnEntry(key, &entry)) {
-    memset(&entry, 0, sizeof entry);
-    entry.key = key;
-    EvaluatePawnStructure(tree, kBlack);
-    EvaluatePawnStructure(tree, kWhite);
-    StorePawnEntry(entry);
+  if (entry.key != key) {
+    // The shared table's entries carry the personality generation they were scored under.
+    const uint64_t salt = PawnTableSalt(tree->mobility_generation);
+    if (LoadPawnEntry(key ^ salt, &entry)) {
+      entry.key = key;
+    } else {
+      memset(&entry, 0, sizeof entry);
+      entry.key = key;
+      EvaluatePawnStructure(tree, kBlack);
+      EvaluatePawnStructure(tree, kWhite);
+      pawn_tt_entry stored = entry;
+      stored.key = key ^ salt;
+      StorePawnEntry(stored);
+    }
   }
   tree->score_mg += entry.score_mg;
   tree->score_eg += entry.score_eg;
@@ -257,6 +265,7 @@ int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) 
   const uint32_t generation = personality_generation.load(std::memory_order_relaxed);
   if (tree->mobility_generation != generation) {
     memset(tree->mobility_sets, 0xff, sizeof tree->mobility_sets);
+    tree->pawn_entry_cache.key = ~p.pawn_hash_key;
     tree->mobility_generation = generation;
   }
   const int pieces[2] = {p.piece_counts[kBlack][0], p.piece_counts[kWhite][0]};

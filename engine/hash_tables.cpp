@@ -15,6 +15,8 @@ int32_t pawn_log2_entries = 15;
 uint64_t pawn_mask = 32767;
 int32_t trojan_check_on = 0;
 
+void* (*table_allocation_override)(size_t bytes) = nullptr;
+
 static void* tt_memory;
 static void* pawn_memory;
 
@@ -44,7 +46,8 @@ inline tt_entry& AlwaysReplaceEntry(tt_bucket& bucket, uint64_t key) {
 
 // Allocates count records of size bytes with align - 1 spare bytes; the raw block goes to raw.
 void* AllocateAligned(uint64_t count, uint64_t size, uintptr_t align, void** raw) {
-  *raw = malloc(count * size + align - 1);
+  const size_t bytes = count * size + align - 1;
+  *raw = table_allocation_override ? table_allocation_override(bytes) : malloc(bytes);
   if (!*raw) return nullptr;
   return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(*raw) + align - 1) & ~(align - 1));
 }
@@ -168,14 +171,18 @@ void PrepareHashForSearch(search_block* tree) {
   }
 }
 
-// Frees a table and allocates 2^log2 records of size bytes, aligned and cleared; on failure the
-// table is missing and its count, log2 and mask are 0.
-static void* ReplaceTable(void** raw, int log2, uint64_t size, uintptr_t align, uint64_t* count,
-                          int32_t* log2_out, uint64_t* mask) {
-  free(*raw);
-  *raw = nullptr;
+// Allocates 2^log2 records of size bytes, aligned and cleared, and only then frees the table
+// held before. A log2 out of range frees the table (missing, count, log2 and mask 0). When the
+// allocation fails, the table held before stays as it was (and a missing table stays missing,
+// with count, log2 and mask 0); NULL is returned either way.
+static void* ReplaceTable(void** raw, void* current, int log2, uint64_t size, uintptr_t align,
+                          uint64_t* count, int32_t* log2_out, uint64_t* mask) {
   const uint64_t records = log2 >= 0 && log2 <= 40 ? 1ull << log2 : 0;
-  void* table = records ? AllocateAligned(records, size, align, raw) : nullptr;
+  void* new_raw = nullptr;
+  void* table = records ? AllocateAligned(records, size, align, &new_raw) : nullptr;
+  if (!table && records && current) return nullptr;
+  free(*raw);
+  *raw = new_raw;
   if (!table) {
     *count = 0, *log2_out = 0, *mask = 0;
     return nullptr;
@@ -186,16 +193,17 @@ static void* ReplaceTable(void** raw, int log2, uint64_t size, uintptr_t align, 
 }
 
 int AllocateTranspositionTable(int log2_buckets) {
-  tt_table = static_cast<tt_bucket*>(ReplaceTable(&tt_memory, log2_buckets, sizeof(tt_bucket), 16,
-                                                  &tt_buckets, &tt_log2_buckets, &tt_mask));
-  return tt_table != nullptr;
+  void* table = ReplaceTable(&tt_memory, tt_table, log2_buckets, sizeof(tt_bucket), 16,
+                             &tt_buckets, &tt_log2_buckets, &tt_mask);
+  if (table || !tt_memory) tt_table = static_cast<tt_bucket*>(table);
+  return table != nullptr;
 }
 
 int AllocatePawnHashTable(int log2_entries) {
-  pawn_table = static_cast<pawn_table_slot*>(
-      ReplaceTable(&pawn_memory, log2_entries, sizeof(pawn_table_slot), 32, &pawn_entries,
-                   &pawn_log2_entries, &pawn_mask));
-  return pawn_table != nullptr;
+  void* table = ReplaceTable(&pawn_memory, pawn_table, log2_entries, sizeof(pawn_table_slot), 32,
+                             &pawn_entries, &pawn_log2_entries, &pawn_mask);
+  if (table || !pawn_memory) pawn_table = static_cast<pawn_table_slot*>(table);
+  return table != nullptr;
 }
 
 void AllocateHashTables() {

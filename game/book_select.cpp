@@ -2,3 +2,7 @@
 #include "game/game.h"
 
 int book_search_active = 0;
+// Weights of the played count, the static evaluation and the learned value of a book move.
+float book_weight_freq = 1.0f;
+float book_weight_eval = 0.1f;
+float book_weight_learn = 1.0f;

@@ -49,7 +49,7 @@ const command_row command_chain[kCommandRows] = {
     {"echo", kMatchPrefix, kRuns, IgnoredCommand},
     {"title", kMatchPrefix, kRuns, IgnoredCommand},
     {"edit", kMatchPrefixNotEd, kRefused, EditCommand},
-    {"egtb", kMatchPrefix, kRuns, EgtbCommand},
+    {"egtb", kMatchPrefix, kRefused, EgtbCommand},
     {"end", kMatchPrefix, kOwnRule, EndCommand},
     {"quit", kMatchPrefix, kOwnRule, EndCommand},
     {"eot", kMatchPrefix, kRuns, IgnoredCommand},
@@ -194,12 +194,17 @@ static void ShellEscape(int from_user) {
   RunShellCommand(command_line + 1);
 }
 
-int Option(search_block* tree) {
-  int from_user = command_from_user;
-  command_from_user = 0;
+int SplitCommandLine() {
   // A FEN placement (seven "/") stays one word; otherwise "/" separates words as well.
   const char* delimiters = CountChar(command_line, '/') >= 7 ? " \t;=" : " \t;=/";
   word_count = SplitIntoWords(command_line, words, delimiters);
+  return word_count;
+}
+
+int Option(search_block* tree) {
+  int from_user = command_from_user;
+  command_from_user = 0;
+  SplitCommandLine();
   if (word_count == 0 || words[0][0] == '#') return 1;
   if (epd_commands_on && GlueCommandRecognised(command_line)) {
     if (SearchRunning()) return 2;

@@ -3,18 +3,15 @@
 // - Option itself answers 2 (refused) or 3 (stops) for rows so marked while a search runs, so a
 //   stub of such a row, like a stub of a row that runs during a search, only returns 1;
 // - a row that is no command in some mode returns 0 there (beep, bogus, random, bk);
-// - rows with a rule of their own (new, reset, smpmt/mt, time) keep that rule here.
+// - rows with a rule of their own (new, reset, time) keep that rule here.
 // Replace a stub by moving its row's handler into the file of its topic.
 #include <cstdio>
 
 #include "game/commands.h"
 
 int AdaptiveCommand(search_block*) { return 1; }
-int AlarmCommand(search_block*) { return 1; }
 int AnalyzeCommand(search_block*) { return 1; }
 int AnnotateCommand(search_block*) { return 1; }
-int AnsiCommand(search_block*) { return 1; }
-int BatchCommand(search_block*) { return 1; }
 int BenchCommand(search_block*) { return 1; }
 // both white rows
 int WhiteCommand(search_block*) { return 1; }
@@ -22,14 +19,12 @@ int BlackCommand(search_block*) { return 1; }
 int BookwCommand(search_block*) { return 1; }
 int BookCommand(search_block*) { return 1; }
 int CreateCommand(search_block*) { return 1; }
-int ChannelCommand(search_block*) { return 1; }
 int CacheCommand(search_block*) { return 1; }
 int ClockCommand(search_block*) { return 1; }
 int ComputerCommand(search_block*) { return 1; }
 int DebugCommand(search_block*) { return 1; }
 int DepthCommand(search_block*) { return 1; }
 int DrawCommand(search_block*) { return 1; }
-int EasyCommand(search_block*) { return 1; }
 int EditCommand(search_block*) { return 1; }
 int EgtbCommand(search_block*) { return 1; }
 int EvtestCommand(search_block*) { return 1; }
@@ -41,36 +36,22 @@ int ForceCommand(search_block*) { return 1; }
 // go, move: will return -1 (move now)
 int GoCommand(search_block*) { return 1; }
 int HistoryCommand(search_block*) { return 1; }
-int HardCommand(search_block*) { return 1; }
-int HashCommand(search_block*) { return 1; }
-int HashpCommand(search_block*) { return 1; }
 int HintCommand(search_block*) { return 1; }
 int IcsCommand(search_block*) { return 1; }
-int InfoCommand(search_block*) { return 1; }
-int KibitzCommand(search_block*) { return 1; }
 int LearnCommand(search_block*) { return 1; }
 int LevelCommand(search_block*) { return 1; }
-int LinelengthCommand(search_block*) { return 1; }
 int ListCommand(search_block*) { return 1; }
 int LoadCommand(search_block*) { return 1; }
-int SmpgroupCommand(search_block*) { return 1; }
-int SmpniceCommand(search_block*) { return 1; }
-int SmprootCommand(search_block*) { return 1; }
-int SmpsnCommand(search_block*) { return 1; }
 int MnCommand(search_block*) { return 1; }
 int ModeCommand(search_block*) { return 1; }
 int NameCommand(search_block*) { return 1; }
-int NoiseCommand(search_block*) { return 1; }
 int OperatorCommand(search_block*) { return 1; }
 int OtimeCommand(search_block*) { return 1; }
-int OutputCommand(search_block*) { return 1; }
 int PersonalityCommand(search_block*) { return 1; }
 int PgnCommand(search_block*) { return 1; }
 int PingCommand(search_block*) { return 1; }
 int PlayotherCommand(search_block*) { return 1; }
 int PonderCommand(search_block*) { return 1; }
-int PostCommand(search_block*) { return 1; }
-int NopostCommand(search_block*) { return 1; }
 int ProtoverCommand(search_block*) { return 1; }
 int RatingCommand(search_block*) { return 1; }
 int RemoveCommand(search_block*) { return 1; }
@@ -86,23 +67,18 @@ int SettcCommand(search_block*) { return 1; }
 int ScoreCommand(search_block*) { return 1; }
 int SdCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }
-int SkillCommand(search_block*) { return 1; }
 int SnCommand(search_block*) { return 1; }
-int SpeechCommand(search_block*) { return 1; }
 int StCommand(search_block*) { return 1; }
 int SurplusCommand(search_block*) { return 1; }
-int SwindleCommand(search_block*) { return 1; }
 int TagsCommand(search_block*) { return 1; }
 int TestCommand(search_block*) { return 1; }
 int TimebookCommand(search_block*) { return 1; }
 int TimeleftCommand(search_block*) { return 1; }
-int TraceCommand(search_block*) { return 1; }
 int TtCommand(search_block*) { return 1; }
 int UndoCommand(search_block*) { return 1; }
 int UsageCommand(search_block*) { return 1; }
 // will print the command and return -1
 int VariantCommand(search_block*) { return 1; }
-int WhisperCommand(search_block*) { return 1; }
 int WildCommand(search_block*) { return 1; }
 int XboardCommand(search_block*) { return 1; }
 
@@ -123,16 +99,6 @@ int NewCommand(search_block*) {
 int ResetCommand(search_block*) {
   if (!move_record_file) return 1;
   if (SearchRunning()) return 2;
-  return 1;
-}
-
-// A lone word prints its usage, also during a search; otherwise the search stops first.
-int SmpmtCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  smpmt=<threads>\n");
-    return 1;
-  }
-  if (SearchRunning()) return 3;
   return 1;
 }
 

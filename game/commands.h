@@ -32,9 +32,18 @@ struct command_row {
   command_handler handler;
 };
 
+// Writes a setting that a running search may read at the same moment: one whole word at once.
+template <typename T>
+inline void StoreSetting(T* target, T value) {
+  __atomic_store_n(target, value, __ATOMIC_RELAXED);
+}
+
 constexpr int kCommandRows = 133;
 extern const command_row command_chain[kCommandRows];
 
+// Splits command_line into words as Option does (a line with seven or more "/" keeps "/" inside
+// words) and returns word_count.
+int SplitCommandLine();
 // Index of the first row of the chain that matches words/word_count, or -1.
 int MatchCommandRow();
 

@@ -1,4 +1,203 @@
-// Engine settings of the game control: pondering.
-#include "game/game.h"
+// The engine-setting commands: hash table sizes, tablebase cache and access, search threads and
+// their tuning values, pondering, skill, swindle mode and trace depth.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "game/commands.h"
 
 int ponder_enabled = 1;
+int32_t egtb_cache_size = 1048576;
+void* egtb_cache_memory = nullptr;
+int egtb_enabled = 0;
+int smpnice_on = 1;
+int swindle_on = 1;
+int trace_depth = 0;
+
+int64_t ParseSizeText(const char* text) {
+  while (isspace(static_cast<unsigned char>(*text))) text++;
+  const int negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  int64_t size = 0;
+  for (; isdigit(static_cast<unsigned char>(*text)) && size < kSizeCap; text++)
+    size = size * 10 + (*text - '0');
+  if (strpbrk(text, "Kk")) size = size < kSizeCap / 1024 ? size * 1024 : kSizeCap;
+  if (strpbrk(text, "Mm")) size = size < kSizeCap / 1048576 ? size * 1048576 : kSizeCap;
+  if (size > kSizeCap) size = kSizeCap;
+  return negative ? -size : size;
+}
+
+namespace {
+
+// Base-2 logarithm of the largest power of two not above records, at most 31.
+int FloorLog2(int64_t records) {
+  int log2 = 0;
+  while (log2 < 31 && (int64_t(2) << log2) <= records) log2++;
+  return log2;
+}
+
+// hash and hashp: the size is checked against the table's minimum, and a new table of the largest
+// power of two of entries that fits it replaces the old one. A failed allocation leaves the old
+// table in use.
+void ResizeHashTable(int64_t minimum, int64_t entry_size, int (*allocate)(int),
+                     const char* minimum_message) {
+  if (word_count < 2) return;
+  const int64_t size = ParseSizeText(words[1]);
+  if (size < minimum) {
+    printf("%s", minimum_message);
+    fflush(stdout);
+    return;
+  }
+  if (!allocate(FloorLog2(size / entry_size))) {
+    printf("malloc() failed, not enough memory.\n");
+    fflush(stdout);
+  }
+}
+
+// The argument as atoi reads it, or the usage line when there is none.
+int NumberArgument(const char* usage, int* value) {
+  if (word_count < 2) {
+    printf("%s", usage);
+    fflush(stdout);
+    return 0;
+  }
+  *value = atoi(words[1]);
+  return 1;
+}
+
+}  // namespace
+
+int HashCommand(search_block*) {
+  ResizeHashTable(49152, sizeof(tt_bucket), AllocateTranspositionTable,
+                  "ERROR.  Minimum hash table size is 48K bytes.\n");
+  PrintLog(128, "hash table memory = %s bytes.\n", SizeToText(tt_buckets * sizeof(tt_bucket), 1));
+  return 1;
+}
+
+int HashpCommand(search_block*) {
+  ResizeHashTable(16384, sizeof(pawn_tt_entry), AllocatePawnHashTable,
+                  "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+  PrintLog(128, "pawn hash table memory = %s bytes.\n",
+           SizeToText(pawn_entries * sizeof(pawn_tt_entry), 1));
+  return 1;
+}
+
+// mt and smpmt: a lone word prints its usage, also during a search; otherwise the search stops
+// first.
+int SmpmtCommand(search_block*) {
+  if (word_count < 2) {
+    printf("usage:  smpmt=<threads>\n");
+    fflush(stdout);
+    return 1;
+  }
+  if (SearchRunning()) return 3;
+  int limit = atoi(words[1]);
+  if (limit < 0) limit = 0;
+  if (limit > kMaxThreads) {
+    PrintLog(4095, "ERROR - Tolvin was compiled with CPUS=%d.", kMaxThreads);
+    PrintLog(4095, "  mt can not exceed this value.\n");
+    limit = kMaxThreads;
+  }
+  thread_limit.store(limit);
+  if (limit == 0) PrintLog(128, "parallel threads disabled.\n");
+  else PrintLog(128, "max threads set to %d.\n", limit);
+  // SEAM(parallel search): thread_work[j] = ThreadEndMark() for every extra thread j (1..15)
+  // at or above the new limit, so that those threads end; the next search starts the missing
+  // threads below it.
+  return 1;
+}
+
+int SmpgroupCommand(search_block*) {
+  int value;
+  if (!NumberArgument("usage:  smpgroup <threads>\n", &value)) return 1;
+  StoreSetting(&split_group_limit, static_cast<int32_t>(value));
+  PrintLog(128, "maximum thread group size set to %d.\n", split_group_limit);
+  return 1;
+}
+
+int SmprootCommand(search_block*) {
+  int value;
+  if (!NumberArgument("usage:  smproot 0|1\n", &value)) return 1;
+  StoreSetting(&split_at_root, static_cast<int32_t>(value));
+  PrintLog(128, value ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
+  return 1;
+}
+
+int SmpsnCommand(search_block*) {
+  int value;
+  if (!NumberArgument("usage:  smpsn <nodes>\n", &value)) return 1;
+  StoreSetting(&split_min_nodes, static_cast<int32_t>(value));
+  PrintLog(128, "minimum nodes before a split %d.\n", split_min_nodes);
+  return 1;
+}
+
+int SmpniceCommand(search_block*) {
+  int value;
+  if (!NumberArgument("usage:  smpnice 0|1\n", &value)) return 1;
+  StoreSetting(&smpnice_on, value);
+  PrintLog(128, value ? "SMP terminate extra threads when idle.\n"
+                      : "SMP keep extra threads spinning when idle.\n");
+  return 1;
+}
+
+int HardCommand(search_block*) {
+  StoreSetting(&ponder_enabled, 1);
+  PrintLog(128, "pondering enabled.\n");
+  return 1;
+}
+
+int EasyCommand(search_block*) {
+  StoreSetting(&ponder_enabled, 0);
+  PrintLog(128, "pondering disabled.\n");
+  return 1;
+}
+
+// skill <1-100>: once per game. The search settings are scaled once; the evaluation reads the
+// level itself.
+int SkillCommand(search_block*) {
+  int level;
+  if (!NumberArgument("usage:  skill <1-100>\n", &level)) return 1;
+  if (skill_level != 100) {
+    printf("ERROR:  skill can only be changed one time in a game\n");
+    fflush(stdout);
+    return 1;
+  }
+  if (level < 1 || level > 100) {
+    printf("ERROR: skill range is 1-100 only\n");
+    fflush(stdout);
+    level = 100;
+  }
+  StoreSetting(&skill_level, static_cast<int32_t>(level));
+  PrintLog(128, "skill level set to %d%%\n", skill_level);
+  StoreSetting(&null_move_reduction, skill_level * null_move_reduction / 100);
+  StoreSetting(&check_extension, skill_level * check_extension / 100);
+  StoreSetting(&lmr_reduction, skill_level * lmr_reduction / 100);
+  return 1;
+}
+
+int SwindleCommand(search_block*) {
+  const char* word = word_count < 2 ? "" : words[1];
+  if (!strcmp(word, "on")) {
+    StoreSetting(&swindle_on, 1);
+  } else if (!strcmp(word, "off")) {
+    StoreSetting(&swindle_on, 0);
+  } else {
+    printf("usage:  swindle on|off\n");
+    fflush(stdout);
+  }
+  return 1;
+}
+
+int TraceCommand(search_block*) {
+  printf("Sorry, but I can't display traces unless compiled with -DTRACE\n");
+  if (word_count > 1) {
+    StoreSetting(&trace_depth, atoi(words[1]));
+    printf("trace=%d\n", trace_depth);
+  } else {
+    printf("usage:  trace <depth>\n");
+  }
+  fflush(stdout);
+  return 1;
+}

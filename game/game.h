@@ -146,6 +146,18 @@ constexpr int kChannelTitleSize = 32;
 extern char channel_title[kChannelTitleSize];  // at most 31 characters
 extern int line_length;        // width that variation lines are wrapped to
 extern int32_t noise_level;    // nodes a search passes before lines and status are printed
+extern int alarm_char;         // written with the engine's move at the console; 0 none
+extern int speech_on;          // spoken output of moves and results
+
+// Rings the bell (alarm_char) on standard output; never in xboard mode.
+void SoundAlarm();
+// With speech_on, runs the speech program with the text as its one argument, without a shell and
+// with its output discarded; nothing happens when the program is missing.
+void SpeakText(const char* text);
+
+// A memory size: with units_1024 "%4dM" for whole mebibytes, else "%4dK" (truncated kibibytes)
+// from 1024 on, else "%5d"; without it the same in millions and thousands. One static buffer.
+const char* SizeToText(uint64_t value, int units_1024);
 
 // ---- Clock, time control and engine settings -------------------------------------------------
 // Times in centiseconds; per-side pairs are [Black, White]. The clocks and the fixed time per
@@ -163,6 +175,23 @@ extern int32_t usage_percent;      // -50..50
 extern int32_t timebook_factor, timebook_span;  // extra time after leaving the book
 extern std::atomic<int32_t> fixed_move_time;    // "st"; 0 none
 extern int ponder_enabled;         // think on the opponent's time
+
+// Engine settings of the engine-setting commands.
+extern int32_t egtb_cache_size;    // bytes of the tablebase block cache
+extern void* egtb_cache_memory;    // the block the tablebase services use as cache, or NULL
+extern int egtb_enabled;           // tablebase access has been switched on
+extern int smpnice_on;             // extra threads end after a search when pondering is off
+extern int swindle_on;             // swindle mode for drawn tablebase positions
+extern int trace_depth;            // value of "trace"
+// A size argument: the number at its start (as atoi reads it), times 1024 when the text holds a
+// "K" or "k" and times 1048576 when it holds an "M" or "m", in 64 bits and capped at kSizeCap
+// (and -kSizeCap): no size wraps.
+constexpr int64_t kSizeCap = int64_t(1) << 50;
+int64_t ParseSizeText(const char* text);
+
+// Personality files and the book weights shown by "info".
+extern int personality_loading;    // a personality file is being read
+extern float book_weight_freq, book_weight_eval, book_weight_learn;
 
 // Engine state that start-up and the frame read (owned by the engine core).
 extern int side_to_move;  // 1 White, 0 Black

@@ -38,3 +38,6 @@ int RunShellCommand(const char* command);
 // Starts a program without a shell (argv[0] looked up on PATH, the list ended by NULL) and waits
 // for it; returns its exit status, or -1 when it could not be started or did not exit normally.
 int RunProgram(const char* const argv[]);
+// The same with standard input, output and error of the program on /dev/null, so that it can
+// neither read this program's input nor write into its output.
+int RunProgramQuietly(const char* const argv[]);

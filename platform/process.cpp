@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,11 +27,25 @@ int RunShellCommand(const char* command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProgram(const char* const argv[]) {
+static int SpawnAndWait(const char* const argv[], const posix_spawn_file_actions_t* actions) {
   if (!argv || !argv[0]) return -1;
   fflush(stdout);
   pid_t child;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+  if (posix_spawnp(&child, argv[0], actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
     return -1;
   return WaitForChild(child);
+}
+
+int RunProgram(const char* const argv[]) { return SpawnAndWait(argv, nullptr); }
+
+int RunProgramQuietly(const char* const argv[]) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  int ready = 1;
+  for (int fd = 0; fd <= 2 && ready; fd++)
+    ready = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY,
+                                             0) == 0;
+  const int status = ready ? SpawnAndWait(argv, &actions) : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
 }

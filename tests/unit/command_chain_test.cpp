@@ -34,7 +34,7 @@ const expected_row kChain[] = {
     {"clock", P, RUNS},      {"computer", P, RUNS},  {"display", P, RUNS},
     {"debug", P, REF},       {"depth", E, RUNS},     {"draw", P, RUNS},
     {"easy", P, REF},        {"echo", P, RUNS},      {"title", P, RUNS},
-    {"edit", NE, REF},       {"egtb", P, RUNS},      {"end", P, OWN},
+    {"edit", NE, REF},       {"egtb", P, REF},       {"end", P, OWN},
     {"quit", P, OWN},        {"eot", P, RUNS},       {"evtest", P, REF},
     {"exit", P, RUNS},       {"flag", E, RUNS},      {"flip", P, REF},
     {"flop", P, REF},        {"force", P, STOPS},    {"go", P, REF},
