@@ -47,7 +47,6 @@ int ModeCommand(search_block*) { return 1; }
 int NameCommand(search_block*) { return 1; }
 int OperatorCommand(search_block*) { return 1; }
 int OtimeCommand(search_block*) { return 1; }
-int PersonalityCommand(search_block*) { return 1; }
 int PgnCommand(search_block*) { return 1; }
 int PingCommand(search_block*) { return 1; }
 int PlayotherCommand(search_block*) { return 1; }
@@ -64,7 +63,6 @@ int SavegameCommand(search_block*) { return 1; }
 int SaveposCommand(search_block*) { return 1; }
 int SearchCommand(search_block*) { return 1; }
 int SettcCommand(search_block*) { return 1; }
-int ScoreCommand(search_block*) { return 1; }
 int SdCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }
 int SnCommand(search_block*) { return 1; }

@@ -159,6 +159,17 @@ int WhisperCommand(search_block* tree);
 int WildCommand(search_block* tree);
 int XboardCommand(search_block* tree);  // xboard, winboard
 
+// The table printers of "personality list", one per layout of a personality row: a vector (its
+// first four values), two five-value vectors, two rank rows, ranks of two rank-by-file halves,
+// and two boards (square tables, piece/square tables).
+void PrintVectorTerm(const int32_t* values, int size);
+void PrintPairVectorTerm(const int32_t* left, const int32_t* right);
+void PrintRankTerm(const int32_t* left, const int32_t* right);
+void PrintRankFileTerm(const int32_t* left, const int32_t* right, int ranks);
+void PrintSquareTerm(const int32_t* left, const int32_t* right);
+void PrintPieceSquareTerm(const int32_t* left, const int32_t* right);
+void ListPersonalityTerms();
+
 // EPD Kit glue commands, offered each line before the chain once epd_commands_on is set.
 int GlueCommandRecognised(const char* line);
 int GlueCommandRun(const char* line);

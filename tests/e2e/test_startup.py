@@ -89,7 +89,8 @@ def xboard_announces_feature_done_0():
 def default_personality_file_is_announced():
     r = harness.run(t.binary, files={"tolvin.cpf": ""})
     t.equal("stdout", r.stdout,
-            BANNER + 'using default personality file "tolvin.cpf"\n' + prompt(1))
+            BANNER + 'using default personality file "tolvin.cpf"\n' +
+            "Loading personality file tolvin.cpf\n" + prompt(1))
 
 
 t.main()
