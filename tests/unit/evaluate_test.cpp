@@ -215,6 +215,24 @@ TEST_F(Evaluation, PersonalityChangeInvalidatesMobilityCaches) {
   EXPECT_EQ(EvaluateFen(block.get(), fen), before);
 }
 
+// A pawn-structure row changed after the structure was scored: the cached entries (the block's
+// copy and the shared table) do not keep the old value.
+TEST_F(Evaluation, PersonalityChangeReachesCachedPawnEntries) {
+  // Two isolated pawns on files without enemy pawns, no pieces: the score is the endgame score,
+  // and each pawn loses row 36 plus half of it.
+  const char* fen = "4k3/8/8/8/8/8/P1P5/4K3 w - -";
+  const int before = EvaluateFen(block.get(), fen);
+  pawn_isolated[1] += 20;  // 18 + 9 becomes 38 + 19 per pawn
+  PersonalityTermsChanged();
+  EXPECT_EQ(EvaluateFen(block.get(), fen), before - 60);
+  BlockPtr fresh = NewBlock();
+  EXPECT_EQ(EvaluateFen(fresh.get(), fen), before - 60);
+  pawn_isolated[1] -= 20;
+  PersonalityTermsChanged();
+  EXPECT_EQ(EvaluateFen(block.get(), fen), before);
+  EXPECT_EQ(EvaluateFen(fresh.get(), fen), before);
+}
+
 TEST_F(Evaluation, KingAgainstKingIsTheDrawScore) {
   side_draw_score[kWhite] = 7;
   side_draw_score[kBlack] = -7;
