@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -160,6 +162,74 @@ TEST_F(Evaluation, ColourFlipGivesTheSameScore) {
     }
   }
   EXPECT_GT(lazy_windows, 0);  // some windows did cut the evaluation short
+}
+
+// Random boards from bare endings to crowded middlegames, evaluated two plies below the root with
+// castle rights that differ between the root and the node, the trojan flag on or off (with the
+// searching side flipped too) and fifty-move counts near the limit: the flipped position scores
+// the same, in the full window and in a narrow one.
+TEST_F(Evaluation, ColourFlipOverConstructedPositions) {
+  struct Node {
+    Snapshot s;
+    ply_state root;
+    int trojan, searcher;
+  };
+  auto evaluate = [](search_block* b, const Node& n, int alpha, int beta) {
+    memcpy(b->position.board, n.s.board, sizeof n.s.board);
+    b->ply_states[0] = b->ply_states[1] = n.root;
+    b->ply_states[2] = n.s.state;
+    RebuildPositionState(b);
+    side_to_move = n.s.wtm;
+    search_side = n.searcher;
+    trojan_check_on = n.trojan;
+    return EvaluatePosition(b, 2, n.s.wtm, alpha, beta);
+  };
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  BlockPtr other = NewBlock();
+  int mismatches = 0;
+  for (int i = 0; i < 20000 && mismatches < 5; i++) {
+    Node n = {};
+    const int white_king = static_cast<int>(next(64));
+    int black_king;
+    do black_king = static_cast<int>(next(64));
+    while (abs(FileOf(white_king) - FileOf(black_king)) <= 1 &&
+           abs(RankOf(white_king) - RankOf(black_king)) <= 1);
+    n.s.board[white_king] = kKing;
+    n.s.board[black_king] = -kKing;
+    const int men = static_cast<int>(next(i & 1 ? 10 : 32));
+    for (int m = 0; m < men; m++) {
+      const int kind = next(3) ? 1 + static_cast<int>(next(5)) : kPawn;
+      const int square = static_cast<int>(next(64));
+      if (n.s.board[square] || (kind == kPawn && (square < 8 || square > 55))) continue;
+      n.s.board[square] = static_cast<int8_t>(next(2) ? kind : -kind);
+    }
+    n.s.wtm = static_cast<int>(next(2));
+    for (int c = 0; c < 2; c++) {
+      n.root.castle_rights[c] = static_cast<int8_t>(next(4));
+      const int r = static_cast<int>(next(5));
+      n.s.state.castle_rights[c] = static_cast<int8_t>(r == 4 ? -3 : r);
+    }
+    n.s.state.fifty_move_count = static_cast<uint8_t>(next(4) ? 0 : 70 + next(40));
+    n.trojan = static_cast<int>(next(2));
+    n.searcher = static_cast<int>(next(2));
+    Node flipped = n;
+    flipped.s = Flip(n.s);
+    flipped.s.state.ep_square = 0;
+    std::swap(flipped.root.castle_rights[0], flipped.root.castle_rights[1]);
+    flipped.searcher ^= 1;
+    const int score = evaluate(block.get(), n, -kFullWindow, kFullWindow);
+    const int alpha = score + static_cast<int>(next(600)) - 300, beta = alpha + 1 + static_cast<int>(next(50));
+    if (score != evaluate(other.get(), flipped, -kFullWindow, kFullWindow) ||
+        evaluate(block.get(), n, alpha, beta) != evaluate(other.get(), flipped, alpha, beta)) {
+      ADD_FAILURE() << "position " << i << " differs from its mirror";
+      mismatches++;
+    }
+  }
+  trojan_check_on = 0;
 }
 
 TEST_F(Evaluation, SameResultInAnyBlockAndWithAnyPawnHashState) {
