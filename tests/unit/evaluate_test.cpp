@@ -516,3 +516,75 @@ TEST_F(Evaluation, KingTableFollowsThePawnWings) {
     EXPECT_EQ(block->score_mg, 0);
   }
 }
+
+// Pawn-structure sums (White's point of view, per side) and shelter bytes, worked out by hand.
+TEST_F(Evaluation, PawnStructureAndShelterVectors) {
+  const struct {
+    const char* fen;
+    int side, mg, eg;
+    int shelter[4];  // king groups f-h, e, d, a-c
+  } cases[] = {
+      // c3 is weak (no safe square can defend it, c4 is held by d5): -16 - 8 mg, -24 eg, plus
+      // the squares c3 1, b4 3. Shelter of the e group: d half-open with the storm pawn d5 (1 +
+      // 3), e and f open (4 + 4).
+      {"4k3/8/8/3p4/1P6/2P5/8/4K3 w - -", kWhite, -20, -20, {15, 12, 10, 12}},
+      // d5 isolated on a file White lacks: -(12 + 6), -(18 + 9), the square d5 13.
+      {"4k3/8/8/3p4/1P6/2P5/8/4K3 w - -", kBlack, 5, 14, {15, 11, 10, 14}},
+      // The duo b4-c4 (4, 8 each) and the candidate c4 (8, 16; c5 is defended from b4 as often
+      // as d6 attacks it), squares 3 + 3.
+      {"4k3/8/3p4/8/1PP5/8/8/4K3 w - -", kWhite, 22, 38, {15, 11, 10, 13}},
+      // b6 blocked on the sixth with c5 behind it and no black pawn on c/d6-7: hidden passer
+      // 0, 40; c5 weak -24, -24; squares 10 + 6.
+      {"4k3/1p6/1P6/2P5/8/8/8/4K3 w - -", kWhite, -8, 32, {15, 12, 11, 11}},
+      // Three duos, the pawns unmoved: open files on the king side count 4 + 5 + 6.
+      {"4k3/8/8/8/8/8/PPP5/4K3 w - -", kWhite, 12, 24, {15, 12, 9, 5}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFen(block.get(), c.fen)) << c.fen;
+    pawn_tt_entry& entry = block->pawn_entry_cache;
+    entry.score_mg = entry.score_eg = 0;
+    EvaluatePawnStructure(block.get(), c.side);
+    EXPECT_EQ(entry.score_mg, c.mg) << c.fen << " side " << c.side;
+    EXPECT_EQ(entry.score_eg, c.eg) << c.fen << " side " << c.side;
+    for (int g = 0; g < 4; g++) EXPECT_EQ(entry.shelter[g][c.side], c.shelter[g]) << c.fen << " group " << g;
+  }
+}
+
+TEST_F(Evaluation, PassedPawnKingSafetyAndEndingVectors) {
+  // b4 passed: rank 20/24, connected to c3 (1, 3) x 2, king distances to b5 4 and 3 (-2 x 1
+  // in the endgame), outside passer two files left of d5: 20, 60.
+  ASSERT_TRUE(SetFen(block.get(), "4k3/8/8/3p4/1P6/2P5/8/4K3 w - -"));
+  EvaluatePosition(block.get(), 0, kWhite, -kFullWindow, kFullWindow);
+  block->score_mg = block->score_eg = 0;
+  EvaluatePassedPawns(block.get(), kWhite);
+  EXPECT_EQ(block->score_mg, 20 + 2 + 20);
+  EXPECT_EQ(block->score_eg, 24 + 6 - 2 + 60);
+
+  // Queens and rooks far from the kings: tropism 2 + 1 on each side. Black's h-file is
+  // half-open (shelter 4: table 55), White's h-pawn faces no pawn (shelter 2: table 30).
+  ASSERT_TRUE(SetFen(block.get(), "3q1rk1/5pp1/8/8/8/8/5PPP/3Q1RK1 w - -"));
+  block->ply_states[1] = block->ply_states[0];
+  EXPECT_EQ(EvaluatePosition(block.get(), 1, kWhite, -kFullWindow, kFullWindow), 130);
+  const int kings[2] = {55, -30};
+  for (int side = kBlack; side <= kWhite; side++) {
+    block->score_mg = block->score_eg = 0;
+    EvaluateKings(block.get(), 1, side);
+    EXPECT_EQ(block->score_mg, kings[side]) << side;
+    EXPECT_EQ(block->score_eg, 0) << side;
+  }
+
+  const struct {
+    const char* fen;
+    int score;
+  } endings[] = {
+      // 650 + imbalance 126 + wtm 8 + corner table of the dark bishop at e5, 30 + 10 x 1.
+      {"8/8/8/4k3/8/8/3BN3/4K3 w - -", 824},
+      // Two knights cannot win: (650 + 126 + 8 + edge 100 - 10 x (4 - 3)) / 4.
+      {"8/8/8/4k3/8/8/3NN3/4K3 w - -", 218},
+      // Rook against bishop: neither side can win, (175 + 42 + 8 + 100) / 4.
+      {"8/8/8/4k3/8/8/3RK3/5b2 w - -", 81},
+      // The a-pawn with the bishop of the wrong colour, the defender in the corner.
+      {"k7/8/8/8/8/8/P7/2B1K3 w - -", 0},
+  };
+  for (const auto& e : endings) EXPECT_EQ(EvaluateFen(block.get(), e.fen), e.score) << e.fen;
+}
