@@ -588,3 +588,35 @@ TEST_F(Evaluation, PassedPawnKingSafetyAndEndingVectors) {
   };
   for (const auto& e : endings) EXPECT_EQ(EvaluateFen(block.get(), e.fen), e.score) << e.fen;
 }
+
+// Development with the castle rights of the root (ply 1) and of the node (ply 2).
+TEST_F(Evaluation, DevelopmentTerms) {
+  const struct {
+    const char* fen;
+    int side, root_rights, rights;
+    int mg;  // White's point of view
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 3, -20},  // not castled; no enemy queen
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 0, -20},  // lost both rights
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 1, -10},  // lost one right: half
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, -1, 0},   // castled
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 0, 0, 0},    // no rights at the root
+      {"r2qk2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 3, -60},  // enemy queen: three times
+      {"r2qk2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 2, 1, -30},
+      {"r3k2r/8/8/8/8/8/8/R2QK2R b - -", kBlack, 1, 0, 60},
+      {"4k3/8/8/8/3P4/2N5/2P5/4K3 w - -", kWhite, 0, 0, -12},  // d4, c2, Nc3 without e4
+      {"4k3/8/8/8/3PP3/2N5/2P5/4K3 w - -", kWhite, 0, 0, 0},
+      {"4k3/2p5/2b5/3p4/8/8/8/4K3 b - -", kBlack, 0, 0, 12},
+      {"4k3/8/8/8/8/8/8/RN2K1NR w - -", kWhite, 0, 0, -24},  // both knights at home
+      {"rn2k1nr/8/8/8/8/8/8/4K3 b - -", kBlack, 0, 0, 24},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFen(block.get(), c.fen)) << c.fen;
+    block->ply_states[1].castle_rights[c.side] = static_cast<int8_t>(c.root_rights);
+    block->ply_states[2].castle_rights[c.side] = static_cast<int8_t>(c.rights);
+    block->score_mg = block->score_eg = 0;
+    EvaluateDevelopment(block.get(), 2, c.side);
+    EXPECT_EQ(block->score_mg, c.mg) << c.fen << " rights " << c.root_rights << " " << c.rights;
+    EXPECT_EQ(block->score_eg, 0) << c.fen;
+  }
+}
