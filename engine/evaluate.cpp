@@ -257,6 +257,7 @@ int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) 
   const uint32_t generation = personality_generation.load(std::memory_order_relaxed);
   if (tree->mobility_generation != generation) {
     memset(tree->mobility_sets, 0xff, sizeof tree->mobility_sets);
+    tree->pawn_entry_cache.key = 0;
     tree->mobility_generation = generation;
   }
   const int pieces[2] = {p.piece_counts[kBlack][0], p.piece_counts[kWhite][0]};
