@@ -240,7 +240,7 @@ struct search_block {
   int32_t split_alpha, split_beta, split_value, split_side, split_depth, split_ply;
   packed_move cutoff_move;
   int32_t in_use;
-  uint32_t mobility_generation;  // personality generation the mobility caches were scored under
+  uint32_t mobility_generation;  // personality generation its caches were scored under
 };
 
 // 1 when a whole move list (as many moves as any position has) still fits in the move buffer
@@ -446,15 +446,12 @@ extern int32_t king_trojan_threat;                                              
 extern int32_t development_thematic, development_losing_castle,
     development_not_castled;                                                      // rows 111-113
 
-// Raised by every change of a personality term: a block whose mobility caches or pawn entry copy
-// were scored under another generation drops them before its next evaluation, and pawn table
-// entries stored under another generation no longer match (PawnTableSalt).
+// Raised by every change of a personality term: a block whose mobility caches and pawn entry copy
+// were scored under another generation empties them before its next evaluation.
 extern std::atomic<uint32_t> personality_generation;
 // After a personality change: rebuilds the king-safety table and invalidates the mobility caches
-// and the pawn structure scores.
+// and every cached pawn-structure entry (shared table and block copies).
 void PersonalityTermsChanged();
-// Mixed into the key of a pawn table entry: a personality generation, above the index bits.
-inline uint64_t PawnTableSalt(uint32_t generation) { return static_cast<uint64_t>(generation) << 40; }
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation. Terms are summed from White's point of view into the block's score_mg and

@@ -81,20 +81,12 @@ void EvaluatePawnTerms(search_block* tree, int wtm) {
   const position_record& p = tree->position;
   pawn_tt_entry& entry = tree->pawn_entry_cache;
   const uint64_t key = p.pawn_hash_key;
-  if (entry.key != key) {
-    // The shared table's entries carry the personality generation they were scored under.
-    const uint64_t salt = PawnTableSalt(tree->mobility_generation);
-    if (LoadPawnEntry(key ^ salt, &entry)) {
-      entry.key = key;
-    } else {
-      memset(&entry, 0, sizeof entry);
-      entry.key = key;
-      EvaluatePawnStructure(tree, kBlack);
-      EvaluatePawnStructure(tree, kWhite);
-      pawn_tt_entry stored = entry;
-      stored.key = key ^ salt;
-      StorePawnEntry(stored);
-    }
+  if (entry.key != key && !LoadPawnEntry(key, &entry)) {
+    memset(&entry, 0, sizeof entry);
+    entry.key = key;
+    EvaluatePawnStructure(tree, kBlack);
+    EvaluatePawnStructure(tree, kWhite);
+    StorePawnEntry(entry);
   }
   tree->score_mg += entry.score_mg;
   tree->score_eg += entry.score_eg;
@@ -265,7 +257,7 @@ int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) 
   const uint32_t generation = personality_generation.load(std::memory_order_relaxed);
   if (tree->mobility_generation != generation) {
     memset(tree->mobility_sets, 0xff, sizeof tree->mobility_sets);
-    tree->pawn_entry_cache.key = ~p.pawn_hash_key;
+    tree->pawn_entry_cache.key = 0;
     tree->mobility_generation = generation;
   }
   const int pieces[2] = {p.piece_counts[kBlack][0], p.piece_counts[kWhite][0]};

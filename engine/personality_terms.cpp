@@ -350,6 +350,11 @@ std::atomic<uint32_t> personality_generation{0};
 
 void PersonalityTermsChanged() {
   BuildKingSafetyTable();
+  // Pawn-structure entries were scored with the old values: empty the shared table (a reader
+  // that meets a half-cleared slot fails its key test) and let every block drop its own copy.
+  if (pawn_table)
+    for (uint64_t e = 0; e < pawn_entries; e++)
+      for (std::atomic<uint64_t>& word : pawn_table[e].words) word.store(0, std::memory_order_relaxed);
   personality_generation.fetch_add(1, std::memory_order_relaxed);
 }
 

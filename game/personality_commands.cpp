@@ -124,6 +124,7 @@ void LoadPersonalityFile(search_block* tree) {
   }
   personality_loading = 0;
   fclose(file);
+  PersonalityTermsChanged();
   memcpy(command_line, asking_line, sizeof(asking_line));
 }
 
@@ -153,9 +154,11 @@ void SetPersonalityTerm() {
       fflush(stdout);
       return;
     }
-    for (int i = 0; i < term.size; i++) StoreSetting(&term.values[i], KeptValue(term, atoi(words[i + 2])));
+    for (int i = 0; i < term.size; i++)
+      StoreSetting(&term.values[i], KeptValue(term, atoi(words[i + 2])));
   }
-  PersonalityTermsChanged();
+  // A file being loaded rebuilds what depends on the terms once, at its end.
+  if (!personality_loading) PersonalityTermsChanged();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -162,6 +164,74 @@ TEST_F(Evaluation, ColourFlipGivesTheSameScore) {
   EXPECT_GT(lazy_windows, 0);  // some windows did cut the evaluation short
 }
 
+// Random boards from bare endings to crowded middlegames, evaluated two plies below the root with
+// castle rights that differ between the root and the node, the trojan flag on or off (with the
+// searching side flipped too) and fifty-move counts near the limit: the flipped position scores
+// the same, in the full window and in a narrow one.
+TEST_F(Evaluation, ColourFlipOverConstructedPositions) {
+  struct Node {
+    Snapshot s;
+    ply_state root;
+    int trojan, searcher;
+  };
+  auto evaluate = [](search_block* b, const Node& n, int alpha, int beta) {
+    memcpy(b->position.board, n.s.board, sizeof n.s.board);
+    b->ply_states[0] = b->ply_states[1] = n.root;
+    b->ply_states[2] = n.s.state;
+    RebuildPositionState(b);
+    side_to_move = n.s.wtm;
+    search_side = n.searcher;
+    trojan_check_on = n.trojan;
+    return EvaluatePosition(b, 2, n.s.wtm, alpha, beta);
+  };
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  BlockPtr other = NewBlock();
+  int mismatches = 0;
+  for (int i = 0; i < 20000 && mismatches < 5; i++) {
+    Node n = {};
+    const int white_king = static_cast<int>(next(64));
+    int black_king;
+    do black_king = static_cast<int>(next(64));
+    while (abs(FileOf(white_king) - FileOf(black_king)) <= 1 &&
+           abs(RankOf(white_king) - RankOf(black_king)) <= 1);
+    n.s.board[white_king] = kKing;
+    n.s.board[black_king] = -kKing;
+    const int men = static_cast<int>(next(i & 1 ? 10 : 32));
+    for (int m = 0; m < men; m++) {
+      const int kind = next(3) ? 1 + static_cast<int>(next(5)) : kPawn;
+      const int square = static_cast<int>(next(64));
+      if (n.s.board[square] || (kind == kPawn && (square < 8 || square > 55))) continue;
+      n.s.board[square] = static_cast<int8_t>(next(2) ? kind : -kind);
+    }
+    n.s.wtm = static_cast<int>(next(2));
+    for (int c = 0; c < 2; c++) {
+      n.root.castle_rights[c] = static_cast<int8_t>(next(4));
+      const int r = static_cast<int>(next(5));
+      n.s.state.castle_rights[c] = static_cast<int8_t>(r == 4 ? -3 : r);
+    }
+    n.s.state.fifty_move_count = static_cast<uint8_t>(next(4) ? 0 : 70 + next(40));
+    n.trojan = static_cast<int>(next(2));
+    n.searcher = static_cast<int>(next(2));
+    Node flipped = n;
+    flipped.s = Flip(n.s);
+    flipped.s.state.ep_square = 0;
+    std::swap(flipped.root.castle_rights[0], flipped.root.castle_rights[1]);
+    flipped.searcher ^= 1;
+    const int score = evaluate(block.get(), n, -kFullWindow, kFullWindow);
+    const int alpha = score + static_cast<int>(next(600)) - 300, beta = alpha + 1 + static_cast<int>(next(50));
+    if (score != evaluate(other.get(), flipped, -kFullWindow, kFullWindow) ||
+        evaluate(block.get(), n, alpha, beta) != evaluate(other.get(), flipped, alpha, beta)) {
+      ADD_FAILURE() << "position " << i << " differs from its mirror";
+      mismatches++;
+    }
+  }
+  trojan_check_on = 0;
+}
+
 TEST_F(Evaluation, SameResultInAnyBlockAndWithAnyPawnHashState) {
   std::vector<Snapshot> positions = VariedPositions();
   // A knight with no target squares: its cached key is 0, which a zeroed cache would match.
@@ -213,6 +283,24 @@ TEST_F(Evaluation, PersonalityChangeInvalidatesMobilityCaches) {
   rook_mobility[0] = saved[2];
   PersonalityTermsChanged();
   EXPECT_EQ(EvaluateFen(block.get(), fen), before);
+}
+
+// A pawn-structure row changed after the structure was scored: the cached entries (the block's
+// copy and the shared table) do not keep the old value.
+TEST_F(Evaluation, PersonalityChangeReachesCachedPawnEntries) {
+  // Two isolated pawns on files without enemy pawns, no pieces: the score is the endgame score,
+  // and each pawn loses row 36 plus half of it.
+  const char* fen = "4k3/8/8/8/8/8/P1P5/4K3 w - -";
+  const int before = EvaluateFen(block.get(), fen);
+  pawn_isolated[1] += 20;  // 18 + 9 becomes 38 + 19 per pawn
+  PersonalityTermsChanged();
+  EXPECT_EQ(EvaluateFen(block.get(), fen), before - 60);
+  BlockPtr fresh = NewBlock();
+  EXPECT_EQ(EvaluateFen(fresh.get(), fen), before - 60);
+  pawn_isolated[1] -= 20;
+  PersonalityTermsChanged();
+  EXPECT_EQ(EvaluateFen(block.get(), fen), before);
+  EXPECT_EQ(EvaluateFen(fresh.get(), fen), before);
 }
 
 TEST_F(Evaluation, KingAgainstKingIsTheDrawScore) {
@@ -426,5 +514,109 @@ TEST_F(Evaluation, KingTableFollowsThePawnWings) {
     EvaluateKings(block.get(), 0, kWhite);
     EXPECT_EQ(block->score_eg, c.table[kWhite][18]) << c.fen;  // king on c3
     EXPECT_EQ(block->score_mg, 0);
+  }
+}
+
+// Pawn-structure sums (White's point of view, per side) and shelter bytes, worked out by hand.
+TEST_F(Evaluation, PawnStructureAndShelterVectors) {
+  const struct {
+    const char* fen;
+    int side, mg, eg;
+    int shelter[4];  // king groups f-h, e, d, a-c
+  } cases[] = {
+      // c3 is weak (no safe square can defend it, c4 is held by d5): -16 - 8 mg, -24 eg, plus
+      // the squares c3 1, b4 3. Shelter of the e group: d half-open with the storm pawn d5 (1 +
+      // 3), e and f open (4 + 4).
+      {"4k3/8/8/3p4/1P6/2P5/8/4K3 w - -", kWhite, -20, -20, {15, 12, 10, 12}},
+      // d5 isolated on a file White lacks: -(12 + 6), -(18 + 9), the square d5 13.
+      {"4k3/8/8/3p4/1P6/2P5/8/4K3 w - -", kBlack, 5, 14, {15, 11, 10, 14}},
+      // The duo b4-c4 (4, 8 each) and the candidate c4 (8, 16; c5 is defended from b4 as often
+      // as d6 attacks it), squares 3 + 3.
+      {"4k3/8/3p4/8/1PP5/8/8/4K3 w - -", kWhite, 22, 38, {15, 11, 10, 13}},
+      // b6 blocked on the sixth with c5 behind it and no black pawn on c/d6-7: hidden passer
+      // 0, 40; c5 weak -24, -24; squares 10 + 6.
+      {"4k3/1p6/1P6/2P5/8/8/8/4K3 w - -", kWhite, -8, 32, {15, 12, 11, 11}},
+      // Three duos, the pawns unmoved: open files on the king side count 4 + 5 + 6.
+      {"4k3/8/8/8/8/8/PPP5/4K3 w - -", kWhite, 12, 24, {15, 12, 9, 5}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFen(block.get(), c.fen)) << c.fen;
+    pawn_tt_entry& entry = block->pawn_entry_cache;
+    entry.score_mg = entry.score_eg = 0;
+    EvaluatePawnStructure(block.get(), c.side);
+    EXPECT_EQ(entry.score_mg, c.mg) << c.fen << " side " << c.side;
+    EXPECT_EQ(entry.score_eg, c.eg) << c.fen << " side " << c.side;
+    for (int g = 0; g < 4; g++) EXPECT_EQ(entry.shelter[g][c.side], c.shelter[g]) << c.fen << " group " << g;
+  }
+}
+
+TEST_F(Evaluation, PassedPawnKingSafetyAndEndingVectors) {
+  // b4 passed: rank 20/24, connected to c3 (1, 3) x 2, king distances to b5 4 and 3 (-2 x 1
+  // in the endgame), outside passer two files left of d5: 20, 60.
+  ASSERT_TRUE(SetFen(block.get(), "4k3/8/8/3p4/1P6/2P5/8/4K3 w - -"));
+  EvaluatePosition(block.get(), 0, kWhite, -kFullWindow, kFullWindow);
+  block->score_mg = block->score_eg = 0;
+  EvaluatePassedPawns(block.get(), kWhite);
+  EXPECT_EQ(block->score_mg, 20 + 2 + 20);
+  EXPECT_EQ(block->score_eg, 24 + 6 - 2 + 60);
+
+  // Queens and rooks far from the kings: tropism 2 + 1 on each side. Black's h-file is
+  // half-open (shelter 4: table 55), White's h-pawn faces no pawn (shelter 2: table 30).
+  ASSERT_TRUE(SetFen(block.get(), "3q1rk1/5pp1/8/8/8/8/5PPP/3Q1RK1 w - -"));
+  block->ply_states[1] = block->ply_states[0];
+  EXPECT_EQ(EvaluatePosition(block.get(), 1, kWhite, -kFullWindow, kFullWindow), 130);
+  const int kings[2] = {55, -30};
+  for (int side = kBlack; side <= kWhite; side++) {
+    block->score_mg = block->score_eg = 0;
+    EvaluateKings(block.get(), 1, side);
+    EXPECT_EQ(block->score_mg, kings[side]) << side;
+    EXPECT_EQ(block->score_eg, 0) << side;
+  }
+
+  const struct {
+    const char* fen;
+    int score;
+  } endings[] = {
+      // 650 + imbalance 126 + wtm 8 + corner table of the dark bishop at e5, 30 + 10 x 1.
+      {"8/8/8/4k3/8/8/3BN3/4K3 w - -", 824},
+      // Two knights cannot win: (650 + 126 + 8 + edge 100 - 10 x (4 - 3)) / 4.
+      {"8/8/8/4k3/8/8/3NN3/4K3 w - -", 218},
+      // Rook against bishop: neither side can win, (175 + 42 + 8 + 100) / 4.
+      {"8/8/8/4k3/8/8/3RK3/5b2 w - -", 81},
+      // The a-pawn with the bishop of the wrong colour, the defender in the corner.
+      {"k7/8/8/8/8/8/P7/2B1K3 w - -", 0},
+  };
+  for (const auto& e : endings) EXPECT_EQ(EvaluateFen(block.get(), e.fen), e.score) << e.fen;
+}
+
+// Development with the castle rights of the root (ply 1) and of the node (ply 2).
+TEST_F(Evaluation, DevelopmentTerms) {
+  const struct {
+    const char* fen;
+    int side, root_rights, rights;
+    int mg;  // White's point of view
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 3, -20},  // not castled; no enemy queen
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 0, -20},  // lost both rights
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 1, -10},  // lost one right: half
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, -1, 0},   // castled
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 0, 0, 0},    // no rights at the root
+      {"r2qk2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 3, 3, -60},  // enemy queen: three times
+      {"r2qk2r/8/8/8/8/8/8/R3K2R w - -", kWhite, 2, 1, -30},
+      {"r3k2r/8/8/8/8/8/8/R2QK2R b - -", kBlack, 1, 0, 60},
+      {"4k3/8/8/8/3P4/2N5/2P5/4K3 w - -", kWhite, 0, 0, -12},  // d4, c2, Nc3 without e4
+      {"4k3/8/8/8/3PP3/2N5/2P5/4K3 w - -", kWhite, 0, 0, 0},
+      {"4k3/2p5/2b5/3p4/8/8/8/4K3 b - -", kBlack, 0, 0, 12},
+      {"4k3/8/8/8/8/8/8/RN2K1NR w - -", kWhite, 0, 0, -24},  // both knights at home
+      {"rn2k1nr/8/8/8/8/8/8/4K3 b - -", kBlack, 0, 0, 24},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFen(block.get(), c.fen)) << c.fen;
+    block->ply_states[1].castle_rights[c.side] = static_cast<int8_t>(c.root_rights);
+    block->ply_states[2].castle_rights[c.side] = static_cast<int8_t>(c.rights);
+    block->score_mg = block->score_eg = 0;
+    EvaluateDevelopment(block.get(), 2, c.side);
+    EXPECT_EQ(block->score_mg, c.mg) << c.fen << " rights " << c.root_rights << " " << c.rights;
+    EXPECT_EQ(block->score_eg, 0) << c.fen;
   }
 }
