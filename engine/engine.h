@@ -1,10 +1,12 @@
 // Engine core: position and bitboard tables, moves, move text, hash tables, evaluation, search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
 #include "game/game.h"
+#include "platform/spin_lock.h"
 
 // ---------------------------------------------------------------------------------------------
 // Squares, colours, pieces. a1 = 0 .. h8 = 63; colour 0 Black, 1 White; codes 1 pawn .. 6 king,
@@ -196,7 +198,7 @@ struct search_block {
   uint64_t saved_hash_keys[kPlySlots];
   uint64_t repetition_keys[2][kRepetitionListSize];
   uint64_t all_pawns;
-  uint64_t node_count;
+  std::atomic<uint64_t> node_count;  // read by other threads for the status line
   uint64_t saved_pawn_hash_keys[kPlySlots];
   uint64_t mobility_sets[7][64];
   pawn_tt_entry pawn_entry_cache;
@@ -227,29 +229,238 @@ struct search_block {
   int32_t king_attack_on[2];
   int32_t score_mg, score_eg;
   int32_t root_move_index;
-  int32_t block_lock;  // spin-lock word
+  spin_lock block_lock;
   int32_t owner_thread;
-  int32_t stop_flag;
+  std::atomic<int32_t> stop_flag;  // set by other threads that stop this subtree
   char root_move_text[16];
   char root_count_text[16];
   search_block* helpers[16];
   search_block* split_parent;
-  int32_t active_helpers;
+  std::atomic<int32_t> active_helpers;  // the owner spins on it
   int32_t split_alpha, split_beta, split_value, split_side, split_depth, split_ply;
   packed_move cutoff_move;
   int32_t in_use;
+  uint32_t mobility_generation;  // personality generation the mobility caches were scored under
 };
 
 constexpr int kSearchBlockSlots = 1025;
 extern search_block* search_blocks[kSearchBlockSlots];
 
-// Allocates block 0 (128-byte aligned, zeroed, marked in use) once and returns it.
+// Allocates block 0 (128-byte aligned, prepared as below, marked in use) once and returns it.
 search_block* AllocateBlockZero();
+// Clears a block whole and marks its mobility caches empty (no key matches), free and unlinked:
+// the state in which block 0 and every split block start.
+void ClearSearchBlock(search_block* block);
+
+// Adds to a counter that one thread writes and others may read: a plain load and store, no
+// locked instruction.
+template <typename T>
+inline void AddRelaxed(std::atomic<T>& counter, T amount) {
+  counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search-wide state.
+
+constexpr int kMaxThreads = 16;
+constexpr int kRootListSize = 256;
+
+struct root_move_entry {
+  uint64_t node_count;  // nodes spent on the move in its latest search in this iteration
+  packed_move move;
+  int32_t flags;  // 1,2,4 fail-low steps; 8,16,32 fail-high steps; 64 heavy; 128 late; 256 taken
+};
+
+// Mailbox value that tells a helper thread to end.
+inline search_block* ThreadEndMark() { return reinterpret_cast<search_block*>(intptr_t(-1)); }
+
+extern std::atomic<search_block*> thread_work[kMaxThreads];
+extern std::atomic<int32_t> thread_limit;  // 0 and 1: the main thread alone; at most 16
+extern std::atomic<int32_t> idle_threads, running_helpers, ready_threads;
+extern int32_t split_group_limit;  // threads per split point below the root
+extern int32_t split_at_root;
+extern int32_t split_min_nodes;
+extern std::atomic<int32_t> split_count, split_aborts, blocks_in_use_max;
+extern spin_lock split_lock, root_lock, output_lock, numa_lock;
+extern std::atomic<int32_t> search_abort;  // every thread's search unwinds at once
+extern std::atomic<int32_t> time_abort_count;
+extern std::atomic<int32_t> nodes_until_check;  // shared countdown to the next time/input check
+extern int32_t check_interval_nodes;
+extern int32_t nps_estimate;
+extern int32_t search_age;            // 0-7, stored in every hash entry written or found
+extern int32_t side_draw_score[2];    // value of a draw for the side to move (Black, White)
+extern int32_t search_side;
+extern int32_t iteration_depth;
+extern int32_t root_alpha, root_beta;
+extern std::atomic<int32_t> root_value;  // helpers raise it at a root split under root_lock
+extern int32_t root_result;
+extern int32_t previous_value;
+extern root_move_entry root_list[kRootListSize];
+extern int32_t root_list_size;
+extern int32_t easy_move;
+extern int32_t next_progress_time;
+extern packed_move search_only_move;
+extern int32_t search_depth_limit, search_node_limit;
+extern int32_t move_time_target, move_time_cap;  // centiseconds
+extern int32_t check_extension, null_move_reduction, razoring_margin, futility_margin,
+    extended_futility_margin, lmr_min_distance, lmr_reduction;
+extern int32_t draw_score;
+extern int32_t egtb_search_pieces, egtb_max_pieces;
 
 // Results of earlier searches that a new position clears.
 extern variation_record previous_variation;
 extern int32_t last_mate_score;
 extern int32_t moves_out_of_book;
+
+// ---------------------------------------------------------------------------------------------
+// Hash tables. Threads share both tables without locks: each entry holds its key combined by
+// exclusive or with its data words, so an entry torn by two writers fails the key test. Every
+// word is read and written as one relaxed 64-bit atomic access (a plain move on x86-64).
+
+// Data word: value + 65536 (bits 0-16), draft (17-31), move (32-52), bound type (59-60), age
+// (61-63). Check word: data word XOR key.
+struct tt_entry {
+  std::atomic<uint64_t> data_word;
+  std::atomic<uint64_t> check_word;
+};
+// [0] depth-preferred, [1] and [2] always-replace.
+struct tt_bucket {
+  tt_entry entries[3];
+};
+static_assert(sizeof(tt_entry) == 16 && sizeof(tt_bucket) == 48, "hash entry layout");
+
+// A pawn_tt_entry in the shared table: its four 8-byte words, the first holding the pawn hash
+// key XOR the other three.
+struct pawn_table_slot {
+  std::atomic<uint64_t> words[4];
+};
+static_assert(sizeof(pawn_table_slot) == sizeof(pawn_tt_entry), "pawn slot layout");
+
+enum { kBoundNone = 0, kLowerBound = 1, kUpperBound = 2, kExactBound = 3 };
+// Results of ProbeHashTable.
+enum { kHashMiss = 0, kHashLower = 1, kHashUpper = 2, kHashExact = 3, kHashAvoidNull = 4,
+       kHashTablebase = 5 };
+constexpr int kTablebaseDraft = 256;
+constexpr int kMateThreshold = 32468;  // values above it in absolute value are mate scores
+
+extern tt_bucket* tt_table;  // NULL when missing
+extern uint64_t tt_buckets;
+extern int32_t tt_log2_buckets;
+extern uint64_t tt_mask;
+extern pawn_table_slot* pawn_table;  // NULL when missing
+extern uint64_t pawn_entries;
+extern int32_t pawn_log2_entries;
+extern uint64_t pawn_mask;
+extern int32_t trojan_check_on;
+
+// 0 nothing usable, 1 lower bound >= beta, 2 upper bound <= alpha, 3 exact (alpha set), 4 the
+// null move is useless, 5 exact tablebase result (alpha set). Sets ply_hash_moves[ply].
+int ProbeHashTable(search_block* tree, int ply, int depth, int wtm, int* alpha, int beta);
+void StoreHashTable(search_block* tree, int ply, int depth, int wtm, int bound_type, int value,
+                    packed_move move);
+void ClearHashTables();
+void ClearHashScores();
+void PrepareHashForSearch(search_block* tree);
+
+// Frees the table and allocates 2^log2 buckets (entries), all cleared: 1 done; 0 when the
+// allocation failed, and the table is then missing with size, log2 and mask 0.
+int AllocateTranspositionTable(int log2_buckets);
+int AllocatePawnHashTable(int log2_entries);
+// Start-up: both tables at their configured sizes, with the failure messages.
+void AllocateHashTables();
+
+// The pawn table's copy of a structure into entry (key in plain form): 1 when the slot holds
+// key, else 0 (entry then holds the slot's words as read). Write-back of a rebuilt entry.
+int LoadPawnEntry(uint64_t key, pawn_tt_entry* entry);
+void StorePawnEntry(const pawn_tt_entry& entry);
+
+// ---------------------------------------------------------------------------------------------
+// Personality term table: every tunable search and evaluation setting by number. The search and
+// the evaluation read the storage below directly; the table lets the personality command list,
+// change, save and load it. Pairs are [middlegame, endgame]; kind-3 tables [phase][side][square];
+// kind-4 tables [side][square]; kind-6 tables [phase][side][rank]; side 0 Black, 1 White.
+
+struct personality_term {
+  const char* description;  // filled with blanks to 37 characters; NULL in an empty row
+  int32_t type;             // 0 heading, 1 scalar, 2 pair, 3 piece/square, 4 square per side,
+                            // 5 rank by file, 6 rank table, 7 two five-value vectors, 8 vector
+  int32_t size;             // values the row takes; 0 for a scalar
+  int32_t* values;          // NULL in a heading or empty row
+};
+constexpr int kPersonalityRows = 256;
+extern const personality_term (&personality_terms)[kPersonalityRows];
+
+extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;  // rows 11-15
+extern int32_t bad_trade_bonus;                                                   // row 21
+extern int32_t wtm_bonus[2];                                                      // row 22
+extern int32_t skill_level;                                                       // row 24
+extern int32_t pawn_piece_square[2][2][64];                                       // row 31
+extern int32_t passed_pawn_connected[2];                                          // row 32
+extern int32_t passed_pawn_value[2][2][8];                                        // row 33
+extern int32_t passed_pawn_blockaded[2][2][8];                                    // row 34
+extern int32_t pawn_duo[2], pawn_isolated[2], pawn_weak[2];                       // rows 35-37
+extern int32_t pawn_can_promote;                                                  // row 38
+extern int32_t outside_passed_pawn[2], hidden_passed_pawn[2], pawn_doubled[2];    // rows 39-41
+extern int32_t knight_piece_square[2][2][64];                                     // row 51
+extern int32_t knight_outpost[2][64];                                             // row 52
+extern int32_t knight_king_tropism[8], knight_mobility[4];                        // rows 53, 54
+extern int32_t bishop_piece_square[2][2][64];                                     // row 61
+extern int32_t bishop_king_tropism[8];                                            // row 62
+extern int32_t bishop_mobility[4], bishop_pair_mobility[4];                       // rows 63, 64
+extern int32_t bishop_wing_pawns[2];                                              // row 65
+extern int32_t bishop_trapped;                                                    // row 66
+extern int32_t rook_open_file[2], rook_king_tropism[8], rook_mobility[4];         // rows 71-73
+extern int32_t rook_half_open_file[2], rook_on_seventh[2];                        // rows 74, 75
+extern int32_t rook_behind_passed_pawn[2];                                        // row 76
+extern int32_t rook_trapped;                                                      // row 77
+extern int32_t queen_piece_square[2][2][64];                                      // row 81
+extern int32_t queen_king_tropism[8];                                             // row 82
+extern int32_t king_square_normal[2][64], king_square_kside[2][64],
+    king_square_qside[2][64];                                                     // rows 91-93
+extern int32_t king_safety_shelter_vector[16], king_safety_tropism_vector[16];    // rows 94, 95
+extern int32_t king_safe_open_file[8], king_safe_half_open_file[8];               // rows 96, 97
+extern int32_t king_king_tropism;                                                 // row 98
+extern int32_t king_trojan_threat;                                                // row 99
+extern int32_t development_thematic, development_losing_castle,
+    development_not_castled;                                                      // rows 111-113
+
+// Raised by every change of a personality term: a block whose mobility caches were scored under
+// another generation empties them before its next evaluation.
+extern std::atomic<uint32_t> personality_generation;
+// After a personality change: rebuilds the king-safety table and invalidates the mobility caches.
+void PersonalityTermsChanged();
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation. Terms are summed from White's point of view into the block's score_mg and
+// score_eg, each side with its sign; EvaluatePosition returns the score for the side to move.
+
+extern int32_t imbalance_table[9][9];
+extern int32_t king_safety_table[16][16];
+constexpr int kLazyEvalMargin = 125;
+constexpr int kKnightUndevelopedPenalty = 12;
+
+int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta);
+void EvaluateMaterial(search_block* tree, int wtm);
+void EvaluateQueens(search_block* tree, int side);
+// Needs all_pawns and the pawn entry set up by a preceding evaluation.
+void EvaluateKings(search_block* tree, int ply, int side);
+void EvaluateDevelopment(search_block* tree, int ply, int side);
+int WinChancesByMaterial(const search_block* tree, int side, int other);
+int WinChancesRookPawn(const search_block* tree, int side, int other);
+int OppositionTest(int adjust, int square_a, int square_b);
+void BuildKingSafetyTable();
+
+void EvaluatePawnStructure(search_block* tree, int side);
+void EvaluatePassedPawns(search_block* tree, int side);
+void EvaluatePawnRaces(search_block* tree, int wtm);
+
+void EvaluateKnights(search_block* tree, int side);
+void EvaluateBishops(search_block* tree, int side);
+void EvaluateRooks(search_block* tree, int side);
+void EvaluateMatingEdge(search_block* tree, int side);
+
+// The program's one pseudo-random generator; any thread may call it.
+uint32_t Random32();
 
 // ---------------------------------------------------------------------------------------------
 // Set-up and validation.

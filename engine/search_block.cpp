@@ -11,6 +11,17 @@ variation_record previous_variation;
 int32_t last_mate_score;
 int32_t moves_out_of_book;
 
+void ClearSearchBlock(search_block* block) {
+  memset(static_cast<void*>(block), 0, sizeof *block);
+  // All ones: a key no occupancy produces, so the first lookup of every square misses.
+  memset(block->mobility_sets, 0xff, sizeof block->mobility_sets);
+  block->in_use = 0;
+  block->split_parent = nullptr;
+  ReleaseSpinLock(block->block_lock);
+  block->move_bounds[0] = block->move_buffer;
+  block->move_bounds[1] = block->move_buffer;
+}
+
 search_block* AllocateBlockZero() {
   if (search_blocks[0]) return search_blocks[0];
   void* raw = malloc(sizeof(search_block) + 127);
@@ -20,15 +31,12 @@ search_block* AllocateBlockZero() {
   }
   const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~static_cast<uintptr_t>(127);
   search_block* block = reinterpret_cast<search_block*>(aligned);
-  memset(block, 0, sizeof *block);
+  ClearSearchBlock(block);
   block->in_use = 1;
   block->stop_flag = 0;
   block->split_ply = 1;
   block->active_helpers = 0;
   block->owner_thread = 0;
-  memset(block->mobility_sets, 0xff, sizeof block->mobility_sets);
-  block->move_bounds[0] = block->move_buffer;
-  block->move_bounds[1] = block->move_buffer;
   search_blocks[0] = block;
   return block;
 }

@@ -131,6 +131,4 @@ extern int batch_mode;          // no input polling during a search
 extern int analysis_mode;       // analyze mode runs
 
 // Engine state that start-up and the frame read (owned by the engine core).
-extern int side_to_move;     // 1 White, 0 Black
-extern int32_t thread_limit;  // search threads allowed; 0 and 1 mean the main thread alone
-extern int32_t search_abort;  // set to unwind every running search
+extern int side_to_move;  // 1 White, 0 Black

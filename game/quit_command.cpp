@@ -1,4 +1,5 @@
 // end and quit: leave the program, after the running search (if any) has unwound.
+#include "engine/engine.h"
 #include "game/commands.h"
 
 int quit_requested = 0;

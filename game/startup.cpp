@@ -68,7 +68,7 @@ void Main(int argc, char** argv) {
   move_played = 0;
   RcFilePass(block0, 0);
 
-  int cpus = thread_limit > 1 ? thread_limit : 1;
+  int cpus = thread_limit > 1 ? thread_limit.load() : 1;
   const char* plural = cpus == 1 ? "" : "s";
   PrintLog(128, "\nTolvin v%s (%d cpu%s)\n\n", kVersionText, cpus, plural);
   if (server_mode) {
@@ -94,7 +94,9 @@ void InitializeProgram() {
   // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
   // their messages, and check the version stamp of book.bin.
   OpenNextLogPair(0);
-  // SEAM(engine): allocate the transposition and pawn hash tables; AllocateSplitBlocks for
-  // thread 0 and count it in ready_threads; clear both tables and set their masks;
-  // BuildKingSafetyTable().
+  AllocateHashTables();
+  // SEAM(threads): AllocateSplitBlocks(0).
+  ready_threads += 1;
+  ClearHashTables();
+  BuildKingSafetyTable();
 }

@@ -1,0 +1,67 @@
+// Engine set-up shared by the unit tests: tables built once, fresh search blocks, FEN positions.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace testing_support {
+
+// Bitboard tables, block 0, both hash tables and the king-safety table, built once.
+inline void PrepareEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  BuildAllBitboardTables();
+  SetupStartPosition(AllocateBlockZero());
+  AllocateHashTables();
+  ClearHashTables();
+  BuildKingSafetyTable();
+}
+
+struct BlockDeleter {
+  void operator()(search_block* block) const { free(block); }
+};
+typedef std::unique_ptr<search_block, BlockDeleter> BlockPtr;
+
+// A block as a split block starts: 128-byte aligned and cleared.
+inline BlockPtr NewBlock() {
+  void* memory = aligned_alloc(128, (sizeof(search_block) + 127) & ~size_t(127));
+  search_block* block = static_cast<search_block*>(memory);
+  ClearSearchBlock(block);
+  return BlockPtr(block);
+}
+
+// Sets a block's position from a FEN text (placement, side, castling, en passant); 1 when the
+// set-up accepted it. The fifty-move counter of ply 0 is left at 0.
+inline int SetFen(search_block* block, const char* fen) {
+  static char storage[8][256];
+  static char* fields[8];
+  char copy[512];
+  snprintf(copy, sizeof copy, "%s", fen);
+  int n = 0;
+  for (char* word = strtok(copy, " "); word && n < 8; word = strtok(nullptr, " ")) {
+    snprintf(storage[n], sizeof storage[n], "%s", word);
+    fields[n] = storage[n];
+    n++;
+  }
+  SetPositionFromFen(block, n, fields, 0);
+  // The set-up falls back to the start array on a bad text: compare with the placement read here.
+  int8_t board[64] = {};
+  int square = 56;
+  for (const char* c = fen; *c && *c != ' '; c++) {
+    if (*c == '/') square = (square & ~7) - 16;
+    else if (*c >= '1' && *c <= '8') square += *c - '0';
+    else {
+      const char* kinds = strchr("PNBRQK", *c & ~32);
+      if (!kinds || square < 0 || square > 63) return 0;
+      const int kind = 1 + static_cast<int>(kinds - "PNBRQK");
+      board[square++] = static_cast<int8_t>(*c < 'a' ? kind : -kind);
+    }
+  }
+  return memcmp(board, block->position.board, sizeof board) == 0;
+}
+
+}  // namespace testing_support
