@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine.h"
 #include "game/commands.h"
 
 namespace {
@@ -96,7 +97,8 @@ struct ChainTest : ::testing::Test {
   void TearDown() override {
     searching_own_move = searching_ponder = 0;
     gui_mode = server_mode = 0;
-    search_abort = quit_requested = new_game_pending = 0;
+    search_abort = 0;
+    quit_requested = new_game_pending = 0;
     epd_commands_on = 0;
     command_from_user = 0;
   }
@@ -133,7 +135,7 @@ TEST_F(ChainTest, ResultsDuringASearch) {
     *flag = 0;
   }
   EXPECT_EQ(quit_requested, 1);  // end and quit during a search: the search stops
-  EXPECT_EQ(search_abort, 1);
+  EXPECT_EQ(search_abort.load(), 1);
   EXPECT_EQ(new_game_pending, 1);
 }
 
