@@ -243,6 +243,16 @@ struct search_block {
   uint32_t mobility_generation;  // personality generation the mobility caches were scored under
 };
 
+// 1 when a whole move list (as many moves as any position has) still fits in the move buffer
+// from move_bounds[ply] on: a search that finds no room takes the node as a leaf instead of
+// overrunning the buffer.
+inline int MoveBufferHasRoom(const search_block* tree, int ply) {
+  if (ply < 0 || ply >= kPlySlots - 1) return 0;
+  const uintptr_t used = reinterpret_cast<uintptr_t>(tree->move_bounds[ply]) -
+                         reinterpret_cast<uintptr_t>(tree->move_buffer);
+  return used <= (kMoveBufferSize - kMaxMovesPerPosition) * sizeof(packed_move);
+}
+
 constexpr int kSearchBlockSlots = 1025;
 extern search_block* search_blocks[kSearchBlockSlots];
 

@@ -8,9 +8,9 @@ constexpr int kKnightMobilityBase = 16;
 constexpr int kBishopMobilityBase = 10;
 constexpr int kRookMobilityBase = 1;
 
-// Mobility cache tables of a block: knights; bishops (own, enemy) without and with the pair;
-// rooks (own, enemy).
-enum { kKnightKeys = 0, kBishopOwnKeys = 1, kBishopEnemyKeys = 2, kRookOwnKeys = 5, kRookEnemyKeys = 6 };
+// Mobility cache tables of a block: knights; bishops (own, enemy) without the pair, then with
+// it; rooks (own, enemy).
+enum { kKnightKeys = 0, kBishopOwnKeys = 1, kRookOwnKeys = 5 };  // each own table, then enemy
 
 // White's bishop outposts by square; -1 marks the trap squares a7 and h7. Black's is the mirror.
 const int8_t kBishopOutpost[64] = {
@@ -35,6 +35,18 @@ inline int MobilityWeight(bitboard targets, const int32_t* weights, int (*square
   int sum = 0;
   for (; targets; targets &= targets - 1) sum += weights[square_class(LowestSetBit(targets))];
   return sum;
+}
+
+// A slider's targets depend only on the own and enemy men on its lines: 1 when the scores cached
+// for the square were computed for these, else the keys are taken over and 0.
+inline bool SliderCacheHit(search_block* tree, int own_table, int square, bitboard own_key,
+                           bitboard enemy_key) {
+  uint64_t& own_slot = tree->mobility_sets[own_table][square];
+  uint64_t& enemy_slot = tree->mobility_sets[own_table + 1][square];
+  if (own_slot == own_key && enemy_slot == enemy_key) return true;
+  own_slot = own_key;
+  enemy_slot = enemy_key;
+  return false;
 }
 
 // The outpost rule: a piece on square no enemy pawn can ever attack, more when an own pawn
@@ -109,12 +121,8 @@ void EvaluateBishops(search_block* tree, int side) {
         eg -= bishop_trapped;
       }
     }
-    const bitboard own_key = own & diagonal_lines[square], enemy_key = enemy & diagonal_lines[square];
-    uint64_t* own_keys = tree->mobility_sets[kBishopOwnKeys + 2 * pair];
-    uint64_t* enemy_keys = tree->mobility_sets[kBishopEnemyKeys + 2 * pair];
-    if (own_keys[square] != own_key || enemy_keys[square] != enemy_key) {
-      own_keys[square] = own_key;
-      enemy_keys[square] = enemy_key;
+    if (!SliderCacheHit(tree, kBishopOwnKeys + 2 * pair, square, own & diagonal_lines[square],
+                        enemy & diagonal_lines[square])) {
       const bitboard targets = (BishopAttacks(square, occupied) & ~own) | set_mask[square];
       tree->mobility_scores.bishop[pair][square] =
           MobilityWeight(targets, weights, SquareRing) - kBishopMobilityBase;
@@ -170,13 +178,8 @@ void EvaluateRooks(search_block* tree, int side) {
       mg += rook_on_seventh[0];
       eg += rook_on_seventh[1];
     }
-    const bitboard own_key = own & orthogonal_lines[square];
-    const bitboard enemy_key = enemy & orthogonal_lines[square];
-    uint64_t* own_keys = tree->mobility_sets[kRookOwnKeys];
-    uint64_t* enemy_keys = tree->mobility_sets[kRookEnemyKeys];
-    if (own_keys[square] != own_key || enemy_keys[square] != enemy_key) {
-      own_keys[square] = own_key;
-      enemy_keys[square] = enemy_key;
+    if (!SliderCacheHit(tree, kRookOwnKeys, square, own & orthogonal_lines[square],
+                        enemy & orthogonal_lines[square])) {
       const bitboard targets = (RookAttacks(square, occupied) & ~own) | set_mask[square];
       int index = MobilityWeight(targets, rook_mobility, FilePair) - kRookMobilityBase;
       index = index < 0 ? 0 : index > 47 ? 47 : index;

@@ -168,36 +168,34 @@ void PrepareHashForSearch(search_block* tree) {
   }
 }
 
-int AllocateTranspositionTable(int log2_buckets) {
-  free(tt_memory);
-  tt_memory = nullptr;
-  const uint64_t buckets = log2_buckets >= 0 && log2_buckets <= 40 ? 1ull << log2_buckets : 0;
-  tt_table = buckets ? static_cast<tt_bucket*>(
-                           AllocateAligned(buckets, sizeof(tt_bucket), 16, &tt_memory))
-                     : nullptr;
-  if (!tt_table) {
-    tt_buckets = 0, tt_log2_buckets = 0, tt_mask = 0;
-    return 0;
+// Frees a table and allocates 2^log2 records of size bytes, aligned and cleared; on failure the
+// table is missing and its count, log2 and mask are 0.
+static void* ReplaceTable(void** raw, int log2, uint64_t size, uintptr_t align, uint64_t* count,
+                          int32_t* log2_out, uint64_t* mask) {
+  free(*raw);
+  *raw = nullptr;
+  const uint64_t records = log2 >= 0 && log2 <= 40 ? 1ull << log2 : 0;
+  void* table = records ? AllocateAligned(records, size, align, raw) : nullptr;
+  if (!table) {
+    *count = 0, *log2_out = 0, *mask = 0;
+    return nullptr;
   }
-  tt_buckets = buckets, tt_log2_buckets = log2_buckets, tt_mask = buckets - 1;
-  memset(static_cast<void*>(tt_table), 0, buckets * sizeof(tt_bucket));
-  return 1;
+  *count = records, *log2_out = log2, *mask = records - 1;
+  memset(table, 0, records * size);
+  return table;
+}
+
+int AllocateTranspositionTable(int log2_buckets) {
+  tt_table = static_cast<tt_bucket*>(ReplaceTable(&tt_memory, log2_buckets, sizeof(tt_bucket), 16,
+                                                  &tt_buckets, &tt_log2_buckets, &tt_mask));
+  return tt_table != nullptr;
 }
 
 int AllocatePawnHashTable(int log2_entries) {
-  free(pawn_memory);
-  pawn_memory = nullptr;
-  const uint64_t entries = log2_entries >= 0 && log2_entries <= 40 ? 1ull << log2_entries : 0;
-  pawn_table = entries ? static_cast<pawn_table_slot*>(
-                             AllocateAligned(entries, sizeof(pawn_table_slot), 32, &pawn_memory))
-                       : nullptr;
-  if (!pawn_table) {
-    pawn_entries = 0, pawn_log2_entries = 0, pawn_mask = 0;
-    return 0;
-  }
-  pawn_entries = entries, pawn_log2_entries = log2_entries, pawn_mask = entries - 1;
-  memset(static_cast<void*>(pawn_table), 0, entries * sizeof(pawn_table_slot));
-  return 1;
+  pawn_table = static_cast<pawn_table_slot*>(
+      ReplaceTable(&pawn_memory, log2_entries, sizeof(pawn_table_slot), 32, &pawn_entries,
+                   &pawn_log2_entries, &pawn_mask));
+  return pawn_table != nullptr;
 }
 
 void AllocateHashTables() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 
 TEST(SearchState, DefaultsBeforeAnyCommand) {
@@ -42,7 +45,41 @@ TEST(SearchState, BlockZeroStartsClean) {
   EXPECT_EQ(block->owner_thread, 0);
   EXPECT_EQ(block->stop_flag.load(), 0);
   EXPECT_EQ(block->split_parent, nullptr);
+  for (int i = 64 + 1; i < kSearchBlockSlots; i++) ASSERT_EQ(search_blocks[i], nullptr) << i;
+}
+
+// Every block starts as block 0 does: zeroed, free, unlinked, its mobility caches empty.
+TEST(SearchState, ClearedBlockMatchesNoCachedKey) {
+  search_block* block = static_cast<search_block*>(aligned_alloc(128, sizeof(search_block) + 128 - sizeof(search_block) % 128));
+  memset(static_cast<void*>(block), 0x5a, sizeof *block);
+  ClearSearchBlock(block);
+  EXPECT_EQ(block->in_use, 0);
+  EXPECT_EQ(block->split_parent, nullptr);
+  EXPECT_EQ(block->block_lock.load(), 0);
+  EXPECT_EQ(block->node_count.load(), 0u);
+  EXPECT_EQ(block->move_bounds[1], block->move_buffer);
+  EXPECT_EQ(block->pawn_entry_cache.key, 0u);
   for (int t = 0; t < 7; t++)
     for (int s = 0; s < 64; s++) ASSERT_EQ(block->mobility_sets[t][s], ~0ull);
-  for (int i = 64 + 1; i < kSearchBlockSlots; i++) ASSERT_EQ(search_blocks[i], nullptr) << i;
+  free(block);
+}
+
+TEST(SearchState, MoveBufferRoomForAWholeList) {
+  search_block* block = AllocateBlockZero();
+  const struct {
+    int ply, offset, room;
+  } cases[] = {
+      {1, 0, 1},
+      {1, kMoveBufferSize - kMaxMovesPerPosition, 1},
+      {1, kMoveBufferSize - kMaxMovesPerPosition + 1, 0},
+      {kPlySlots - 1, 0, 0},  // the last slot has no end bound after it
+      {-1, 0, 0},
+  };
+  packed_move* saved = block->move_bounds[1];
+  for (const auto& c : cases) {
+    if (c.ply >= 0) block->move_bounds[c.ply] = block->move_buffer + c.offset;
+    EXPECT_EQ(MoveBufferHasRoom(block, c.ply), c.room) << c.ply << " " << c.offset;
+  }
+  block->move_bounds[1] = saved;
+  block->move_bounds[kPlySlots - 1] = nullptr;
 }
