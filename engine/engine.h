@@ -322,6 +322,14 @@ extern variation_record previous_variation;
 extern int32_t last_mate_score;
 extern int32_t moves_out_of_book;
 
+// Clock readings of the running search (centiseconds): its start, the latest progress point
+// (root moves and new best lines), and the elapsed time of the whole search.
+extern int32_t search_start_time;
+extern std::atomic<int32_t> search_clock;
+extern int32_t search_elapsed;
+// The search has passed noise_level nodes: variation and fail-high/low lines may be printed.
+extern std::atomic<int32_t> noise_passed;
+
 // ---------------------------------------------------------------------------------------------
 // Hash tables. Threads share both tables without locks: each entry holds its key combined by
 // exclusive or with its data words, so an entry torn by two writers fails the key test. Every
@@ -549,3 +557,56 @@ void CountPerft(search_block* tree, int ply, int depth, int wtm);
 void RunPerft(int depth);
 // Measures the generators and make/unmake on block 0's position and prints the rates.
 void RunPerf();
+
+// ---------------------------------------------------------------------------------------------
+// Time allocation and stop decision.
+
+// Centiseconds from a monotonic clock counted from the program's start; tests may install a clock
+// of their own in clock_override (NULL: the system clock).
+int32_t ClockCentiseconds();
+extern int32_t (*clock_override)();
+// "%3u:%02u" (minutes, seconds) from one minute on, else "%6.2f" seconds; a buffer per thread.
+const char* TimeToText(uint32_t centiseconds);
+// A time as the time formatters take it: a negative time shows as 0.
+inline uint32_t ShownTime(int64_t centiseconds) {
+  return centiseconds <= 0 ? 0 : centiseconds >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(centiseconds);
+}
+// Sets move_time_target and move_time_cap for the search about to start; search_type 2 is the
+// short search for a move to ponder. Returns the target before a target below 2 is raised to 1.
+int AllocateMoveTime(int search_type);
+// 1 when the search must stop now (or, with between_moves 1, before the next root move).
+// between_moves: 1 when called between root moves, 0 from the node countdown.
+int ShouldStopSearch(search_block* tree, int between_moves);
+// Charges a played move's time to side's clock and moves its time control on.
+void ChargeClock(int32_t time, int side);
+
+// ---------------------------------------------------------------------------------------------
+// Search output.
+
+constexpr int kPostTextSize = 512;
+// The last printed line without its score (server output, game record).
+extern char post_text[kPostTextSize];
+
+// Score from White's point of view: "%7.2f" pawns, "   Mate", "  Mat%.2d", " -Mat%.2d",
+// " +infnty" and their signed forms; ScoreToCompactText without the padding. One buffer each
+// per thread.
+const char* ScoreToText(int score, int wtm);
+const char* ScoreToCompactText(int score, int wtm);
+// "%d" below 1000, "%dK" below a million, else "%.1fM"; a buffer per thread.
+const char* CountToText(uint64_t count);
+// Prints line (moves from ply 1, wtm to move at the root of tree) as a new best line (kind 6)
+// or the line at the end of an iteration (kind 5); a line ending in a hash hit is extended from
+// the table first (the extension stays in line). time in centiseconds.
+void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
+                    variation_record* line);
+// Chess-server and xboard output of one result (kinds 1 mate announcement, 2 search result,
+// 3 and 4 text, 5 iteration, 6 fail high).
+void PostAnalysis(int kind, int wtm, int depth, int time, int value, uint64_t nodes,
+                  int egtb_hits, const char* text);
+// The fail-high (fail_high 1) or fail-low (0) line of step 1, 2 or 3 of the window with the
+// root move concerned; prints only once noise_passed is set.
+void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, packed_move move,
+                          int value);
+// The statistics block after a search (display levels 8 and 16). The fail-high counters are
+// shown counted one higher; the block's counters are left as they are.
+void PrintSearchStatistics(search_block* tree);

@@ -42,3 +42,8 @@ int32_t lmr_reduction = 1;
 int32_t draw_score = 1;
 
 int32_t egtb_search_pieces, egtb_max_pieces;
+
+int32_t search_start_time;
+std::atomic<int32_t> search_clock{0};
+int32_t search_elapsed;
+std::atomic<int32_t> noise_passed{0};

@@ -1,6 +1,7 @@
 // Game control: print routine and log, input, command interpreter, start-up, game loop, tools.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -129,6 +130,39 @@ extern int server_mode;         // chess-server mode
 extern int features_announced;  // "feature done=1" has been sent
 extern int batch_mode;          // no input polling during a search
 extern int analysis_mode;       // analyze mode runs
+extern int searching_for_ponder_move;  // the short search that picks a move to ponder runs
+extern int predicted_count;     // opponent moves the engine predicted (and pondered) this game
+extern int book_search_active;  // the search runs over the book moves only
+extern int annotating;          // the annotate command runs
+extern int tournament_mode;       // 1: "mode tournament"
+extern int opponent_is_computer;  // set by "computer" and the C list
+
+// ---- Output switches -----------------------------------------------------------------------
+
+extern int post_on;            // xboard thinking lines
+extern int kibitz_level;       // chess-server output: low four bits 0-6, 16 whisper not kibitz
+extern int kibitz_channel;     // "tell" this channel when not 0
+constexpr int kChannelTitleSize = 32;
+extern char channel_title[kChannelTitleSize];  // at most 31 characters
+extern int line_length;        // width that variation lines are wrapped to
+extern int32_t noise_level;    // nodes a search passes before lines and status are printed
+
+// ---- Clock, time control and engine settings -------------------------------------------------
+// Times in centiseconds; per-side pairs are [Black, White]. The clocks and the fixed time per
+// move may be set by commands while a search checks them on another thread.
+
+extern std::atomic<int32_t> clock_left[2];
+extern int32_t moves_to_control[2];
+extern int32_t control_moves, control_time;
+extern int32_t second_control_moves, second_control_time;
+extern int32_t clock_increment;
+extern int32_t time_control_kind;  // 0 repeating controls, 1 sudden death, 2 control then s.d.
+extern int32_t operator_reserve;   // kept back per move still to make
+extern int32_t time_surplus;       // surplus above which the time per move may double
+extern int32_t usage_percent;      // -50..50
+extern int32_t timebook_factor, timebook_span;  // extra time after leaving the book
+extern std::atomic<int32_t> fixed_move_time;    // "st"; 0 none
+extern int ponder_enabled;         // think on the opponent's time
 
 // Engine state that start-up and the frame read (owned by the engine core).
 extern int side_to_move;  // 1 White, 0 Black

@@ -6,3 +6,5 @@ int searching_ponder = 0;
 int new_game_pending = 0;
 int game_move_number = 1;
 int move_played = 0;
+int searching_for_ponder_move = 0;
+int predicted_count = 0;

@@ -1,6 +1,8 @@
-// Modes of the dialogue with a graphical interface or a chess server.
+// Modes of the dialogue with a graphical interface or a chess server; opponent and match settings.
 #include "game/game.h"
 
 int gui_mode = 0;
 int server_mode = 0;
 int features_announced = 0;
+int tournament_mode = 0;
+int opponent_is_computer = 0;

@@ -1,0 +1,4 @@
+// Annotation of games.
+#include "game/game.h"
+
+int annotating = 0;

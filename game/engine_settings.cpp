@@ -1,0 +1,4 @@
+// Engine settings of the game control: pondering.
+#include "game/game.h"
+
+int ponder_enabled = 1;
