@@ -21,7 +21,9 @@ struct QuietSearchSettings {
   int32_t fixed_time = fixed_move_time.load();
   int32_t noise = noise_level;
   int ponder = ponder_enabled;
+  int batch = batch_mode;
   explicit QuietSearchSettings(int depth) {
+    batch_mode = 1;  // no input polling
     display_mask = 0;
     search_depth_limit = depth;
     search_node_limit = 0;
@@ -35,6 +37,7 @@ struct QuietSearchSettings {
     fixed_move_time = fixed_time;
     noise_level = noise;
     ponder_enabled = ponder;
+    batch_mode = batch;
     searching_own_move = 0;
     search_only_move = 0;
   }
