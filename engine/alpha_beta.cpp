@@ -222,12 +222,7 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
     // Split point: idle threads share the remaining moves of this node.
     if (idle_threads.load(kRelaxed) > 0 &&
         tree->node_count.load(kRelaxed) - entry_nodes > static_cast<uint64_t>(split_min_nodes)) {
-      tree->split_alpha = alpha;
-      tree->split_beta = beta;
-      tree->split_value = alpha;
-      tree->split_side = wtm;
-      tree->split_depth = depth;
-      tree->split_ply = ply;
+      RecordSplitNode(tree, alpha, beta, wtm, depth, ply);
       if (CreateSplitPoint(tree)) {
         if (Stopped(tree)) return 0;
         PollInput(tree, ply);

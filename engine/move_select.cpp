@@ -1,7 +1,9 @@
 // Move selection in stages: the hash move, good captures, two killers, then the bad captures and
 // the quiet moves, each stage generated only when it is reached; the sorted evasion list of a
 // side in check; and the killer moves of each ply.
-#include "engine/engine.h"
+#include "engine/search_internal.h"
+
+using search_detail::SortByKey;
 
 namespace {
 
@@ -48,13 +50,24 @@ inline packed_move TakeEntry(next_status_entry& status) {
   return move;
 }
 
-// The next non-zero entry from status.next up to end, zeroed; 0 at the end of the list.
-inline packed_move NextRemaining(next_status_entry& status, const packed_move* end) {
-  while (status.next < end) {
-    if (*status.next) return TakeEntry(status);
-    status.next++;
+// The last stage: the next non-zero entry of the ply's list, zeroed (result 8), or 0 at its end.
+inline int HandOutRemaining(search_block* tree, int ply) {
+  next_status_entry& status = tree->next_status[ply];
+  const packed_move* const end = tree->move_bounds[ply + 1];
+  for (; status.next < end; status.next++) {
+    if (!*status.next) continue;
+    tree->ply_moves[ply] = TakeEntry(status);
+    return 8;
   }
   return 0;
+}
+
+// Killer 1 (index 0) or 2 into ply_moves when it is playable here and not the hash move.
+inline int HandOutKiller(search_block* tree, int ply, int wtm, int index) {
+  const packed_move killer = tree->killer_moves[ply][index];
+  if (killer == tree->ply_hash_moves[ply] || !IsPseudoLegal(tree, ply, wtm, killer)) return 0;
+  tree->ply_moves[ply] = killer;
+  return 1;
 }
 
 }  // namespace
@@ -76,20 +89,7 @@ int SelectNextMove(search_block* tree, int ply, int wtm) {
       tree->move_bounds[ply + 1] = end;
       // A capture equal to the hash move was handed out already: it is zeroed here.
       status.remaining = KeyMoves(tree, ply, wtm, start, end, 1);
-      // Stable insertion sort, largest key first.
-      int32_t* keys = tree->sort_keys;
-      const int count = static_cast<int>(end - start);
-      for (int i = 1; i < count; i++) {
-        const packed_move move = start[i];
-        const int32_t key = keys[i];
-        int j = i - 1;
-        for (; j >= 0 && keys[j] < key; j--) {
-          start[j + 1] = start[j];
-          keys[j + 1] = keys[j];
-        }
-        start[j + 1] = move;
-        keys[j + 1] = key;
-      }
+      SortByKey(start, tree->sort_keys, static_cast<int>(end - start));
       status.next = start;
     }
       [[fallthrough]];
@@ -101,36 +101,23 @@ int SelectNextMove(search_block* tree, int ply, int wtm) {
       }
       status.phase = 4;
       [[fallthrough]];
-    case 4: {
-      const packed_move killer = tree->killer_moves[ply][0];
-      if (killer != tree->ply_hash_moves[ply] && IsPseudoLegal(tree, ply, wtm, killer)) {
-        tree->ply_moves[ply] = killer;
+    case 4:
+      if (HandOutKiller(tree, ply, wtm, 0)) {
         status.phase = 5;
         return 4;
       }
-    }
       [[fallthrough]];
-    case 5: {
-      const packed_move killer = tree->killer_moves[ply][1];
-      if (killer != tree->ply_hash_moves[ply] && IsPseudoLegal(tree, ply, wtm, killer)) {
-        tree->ply_moves[ply] = killer;
-        status.phase = 6;
-        return 5;
-      }
+    case 5:
       status.phase = 6;
-    }
+      if (HandOutKiller(tree, ply, wtm, 1)) return 5;
       [[fallthrough]];
     case 6:
       tree->move_bounds[ply + 1] = GenerateQuietMoves(tree, ply, wtm, tree->move_bounds[ply + 1]);
       status.phase = 8;
       status.next = tree->move_bounds[ply];
       [[fallthrough]];
-    case 8: {
-      const packed_move move = NextRemaining(status, tree->move_bounds[ply + 1]);
-      if (!move) return 0;
-      tree->ply_moves[ply] = move;
-      return 8;
-    }
+    case 8:
+      return HandOutRemaining(tree, ply);
     default:
       PrintLog(4095, "oops!  next_status.phase is bad! [normal %d]\n", status.phase);
       return 0;
@@ -155,31 +142,12 @@ int SelectNextEvasion(search_block* tree, int ply, int wtm) {
       tree->move_bounds[ply + 1] = end;
       status.phase = 8;
       KeyMoves(tree, ply, wtm, start, end, 0);
-      // Bubble sort, largest key first, until a pass exchanges nothing.
-      int32_t* keys = tree->sort_keys;
-      const int count = static_cast<int>(end - start);
-      for (int done = 0; !done;) {
-        done = 1;
-        for (int i = 0; i + 1 < count; i++) {
-          if (keys[i] >= keys[i + 1]) continue;
-          const int32_t key = keys[i];
-          keys[i] = keys[i + 1];
-          keys[i + 1] = key;
-          const packed_move move = start[i];
-          start[i] = start[i + 1];
-          start[i + 1] = move;
-          done = 0;
-        }
-      }
+      SortByKey(start, tree->sort_keys, static_cast<int>(end - start));
       status.next = start;
     }
       [[fallthrough]];
-    case 8: {
-      const packed_move move = NextRemaining(status, tree->move_bounds[ply + 1]);
-      if (!move) return 0;
-      tree->ply_moves[ply] = move;
-      return 8;
-    }
+    case 8:
+      return HandOutRemaining(tree, ply);
     default:
       printf("oops!  next_status.phase is bad! [evasion %d]\n", status.phase);
       fflush(stdout);

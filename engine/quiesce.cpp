@@ -30,21 +30,7 @@ int FilteredCaptures(search_block* tree, int ply, int wtm) {
     tree->sort_keys[kept] = 128 * piece_values[captured] - piece_values[mover];
     start[kept++] = *m;
   }
-  // Bubble sort, highest key first; equal keys keep their order.
-  int32_t* keys = tree->sort_keys;
-  for (int done = 0; !done;) {
-    done = 1;
-    for (int i = 0; i + 1 < kept; i++) {
-      if (keys[i] >= keys[i + 1]) continue;
-      const int32_t key = keys[i];
-      keys[i] = keys[i + 1];
-      keys[i + 1] = key;
-      const packed_move move = start[i];
-      start[i] = start[i + 1];
-      start[i + 1] = move;
-      done = 0;
-    }
-  }
+  SortByKey(start, tree->sort_keys, kept);
   tree->move_bounds[ply + 1] = start + kept;
   return kept;
 }

@@ -65,7 +65,7 @@ void BuildRootMoveList(int wtm) {
   }
 
   packed_move moves[kRootMoveMax];
-  int scores[kRootMoveMax];
+  int32_t scores[kRootMoveMax];
   packed_move* end = GenerateCaptures(tree, 1, wtm, moves);
   end = GenerateQuietMoves(tree, 1, wtm, end);
   int count = static_cast<int>(end - moves);
@@ -98,20 +98,7 @@ void BuildRootMoveList(int wtm) {
     scores[i] = score;
   }
 
-  // Highest score first; equal scores keep their order.
-  for (int done = 0; !done;) {
-    done = 1;
-    for (int i = 0; i + 1 < count; i++) {
-      if (scores[i] >= scores[i + 1]) continue;
-      const int score = scores[i];
-      scores[i] = scores[i + 1];
-      scores[i + 1] = score;
-      const packed_move move = moves[i];
-      moves[i] = moves[i + 1];
-      moves[i + 1] = move;
-      done = 0;
-    }
-  }
+  SortByKey(moves, scores, count);
   while (count > 0 && scores[count - 1] <= kRemovedBelow) count--;
   if (count > kRootListSize) count = kRootListSize;
   if (count > 0 && scores[0] > 1000000) scores[0] -= kPreviousBestBonus;
@@ -211,12 +198,7 @@ int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth)
 
     // Root split: idle threads take the remaining root moves.
     if (split_at_root && idle_threads.load(kRelaxed) > 0 && RootSplitAllowed()) {
-      tree->split_ply = 1;
-      tree->split_alpha = alpha;
-      tree->split_beta = beta;
-      tree->split_value = alpha;
-      tree->split_side = wtm;
-      tree->split_depth = depth;
+      RecordSplitNode(tree, alpha, beta, wtm, depth, 1);
       if (CreateSplitPoint(tree)) {
         if (search_abort.load(kRelaxed)) return 0;
         const int s = tree->split_best;

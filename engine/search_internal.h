@@ -17,6 +17,31 @@ inline int32_t CountNode(search_block* tree, int count_down) {
   return left;
 }
 
+// Sorts a move list and its keys together, largest key first; equal keys keep their order.
+inline void SortByKey(packed_move* moves, int32_t* keys, int count) {
+  for (int i = 1; i < count; i++) {
+    const packed_move move = moves[i];
+    const int32_t key = keys[i];
+    int j = i - 1;
+    for (; j >= 0 && keys[j] < key; j--) {
+      moves[j + 1] = moves[j];
+      keys[j + 1] = keys[j];
+    }
+    moves[j + 1] = move;
+    keys[j + 1] = key;
+  }
+}
+
+// Records the node's window, value, side, depth and ply for a split of its remaining moves.
+inline void RecordSplitNode(search_block* tree, int alpha, int beta, int wtm, int depth, int ply) {
+  tree->split_alpha = alpha;
+  tree->split_beta = beta;
+  tree->split_value = alpha;
+  tree->split_side = wtm;
+  tree->split_depth = depth;
+  tree->split_ply = ply;
+}
+
 // The block has searched more than noise_level nodes.
 inline int PastNoise(const search_block* tree) {
   return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > noise_level;
