@@ -275,10 +275,26 @@ inline void AddRelaxed(std::atomic<T>& counter, T amount) {
 constexpr int kMaxThreads = 16;
 constexpr int kRootListSize = 256;
 
+// A root move. Threads searching root moves at a split update the counts and flags while the
+// stop decision of other threads reads them, so both are atomic; copies read and write them
+// relaxed.
 struct root_move_entry {
-  uint64_t node_count;  // nodes spent on the move in its latest search in this iteration
+  std::atomic<uint64_t> node_count;  // nodes spent on the move in its latest search this iteration
   packed_move move;
-  int32_t flags;  // 1,2,4 fail-low steps; 8,16,32 fail-high steps; 64 heavy; 128 late; 256 taken
+  std::atomic<int32_t> flags;  // 1,2,4 fail-low steps; 8,16,32 fail-high; 64 heavy; 128 late; 256 taken
+
+  root_move_entry() : node_count(0), move(0), flags(0) {}
+  root_move_entry(uint64_t nodes, packed_move m, int32_t f) : node_count(nodes), move(m), flags(f) {}
+  root_move_entry(const root_move_entry& o)
+      : node_count(o.node_count.load(std::memory_order_relaxed)),
+        move(o.move),
+        flags(o.flags.load(std::memory_order_relaxed)) {}
+  root_move_entry& operator=(const root_move_entry& o) {
+    node_count.store(o.node_count.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    move = o.move;
+    flags.store(o.flags.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
 };
 
 // Mailbox value that tells a helper thread to end.
@@ -296,7 +312,7 @@ extern std::atomic<int32_t> search_abort;  // every thread's search unwinds at o
 extern std::atomic<int32_t> time_abort_count;
 extern std::atomic<int32_t> nodes_until_check;  // shared countdown to the next time/input check
 extern int32_t check_interval_nodes;
-extern int32_t nps_estimate;
+extern std::atomic<int32_t> nps_estimate;  // written while root moves are handed out
 extern int32_t search_age;            // 0-7, stored in every hash entry written or found
 extern int32_t side_draw_score[2];    // value of a draw for the side to move (Black, White)
 extern int32_t search_side;
@@ -307,7 +323,7 @@ extern int32_t root_result;
 extern int32_t previous_value;
 extern root_move_entry root_list[kRootListSize];
 extern int32_t root_list_size;
-extern int32_t easy_move;
+extern std::atomic<int32_t> easy_move;  // cleared when a new best root move appears
 extern int32_t next_progress_time;
 extern packed_move search_only_move;
 extern int32_t search_depth_limit, search_node_limit;

@@ -83,7 +83,7 @@ void WidenWindow() {
 
 // Sets the next of three steps (first, second, third) on the first root move; returns 1 to 3.
 int NextStep(int first) {
-  int& flags = root_list[0].flags;
+  std::atomic<int32_t>& flags = root_list[0].flags;
   if (!(flags & first)) {
     flags |= first;
     return 1;
@@ -246,10 +246,11 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       int64_t interval;
       const uint64_t nodes = tree->node_count.load(kRelaxed);
       if (nodes) {
+        const int32_t nps = nps_estimate.load(kRelaxed);
         if (analysis_mode) {
-          interval = nps_estimate < 100000 ? nps_estimate : 100000;
+          interval = nps < 100000 ? nps : 100000;
         } else {
-          interval = nps_estimate > 50000 ? nps_estimate : 50000;
+          interval = nps > 50000 ? nps : 50000;
           if (move_time_target <= 50) interval /= 100;
           else if (move_time_target <= 100) interval /= 20;
           else if (move_time_target <= 300) interval /= 10;

@@ -134,7 +134,7 @@ void BuildRootMoveList(int wtm) {
     }
   }
 
-  for (int i = 0; i < count; i++) root_list[i] = {0, moves[i], 128};
+  for (int i = 0; i < count; i++) root_list[i] = root_move_entry(0, moves[i], 128);
   if (count > 0) root_list[0].flags = 0;
   root_list_size = count;
 }
@@ -272,7 +272,7 @@ void RecordRootLine(search_block* tree, int value, int beta, int move_made) {
     while (i < root_list_size && root_list[i].move != move) i++;
     if (i > 0 && i < root_list_size) {
       const root_move_entry entry = root_list[i];
-      memmove(&root_list[1], &root_list[0], static_cast<size_t>(i) * sizeof root_list[0]);
+      for (; i > 0; i--) root_list[i] = root_list[i - 1];
       root_list[0] = entry;
       easy_move = 0;
     }
