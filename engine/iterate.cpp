@@ -367,6 +367,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
 int PonderOnOpponentTime(int wtm) {
   search_block* tree = search_blocks[0];
   if (!ponder_enabled || force_mode || game_finished || InputWaiting()) return 0;
+  // The moves below are tested and played from the game position.
+  tree->ply_states[1] = tree->ply_states[0];
   snprintf(hint_text, sizeof hint_text, "none");
   auto ponder_move_bad = [&](int source) {
     if (!ponder_move || IsPseudoLegal(tree, 1, wtm, ponder_move)) return 0;
@@ -388,7 +390,6 @@ int PonderOnOpponentTime(int wtm) {
     AllocateMoveTime(2);
     if (move_time_target < 20) return 0;
     searching_for_ponder_move = 1;
-    tree->ply_states[1] = tree->ply_states[0];
     PrintLog(128, "              puzzling over a move to ponder.\n");
     previous_variation.pathl = 0;
     previous_variation.path_depth = 0;
@@ -414,7 +415,6 @@ int PonderOnOpponentTime(int wtm) {
   }
 
   // The opponent's legal moves, for reading the move typed while the search runs.
-  tree->ply_states[1] = tree->ply_states[0];
   packed_move* end = GenerateCaptures(tree, 1, wtm, ponder_replies);
   end = GenerateQuietMoves(tree, 1, wtm, end);
   ponder_reply_count = static_cast<int32_t>(end - ponder_replies);
@@ -441,6 +441,7 @@ int PonderOnOpponentTime(int wtm) {
   searching_ponder = searching_own_move = 0;
   last_opponent_move = saved_opponent_move;
   UnmakeMove(tree, 0, expected, wtm);
+  tree->ply_states[1] = tree->ply_states[0];
   if (interrupt_kind == 1) return 1;
   if (interrupt_kind == 2) return 3;
   return 2;

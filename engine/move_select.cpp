@@ -156,7 +156,7 @@ int SelectNextEvasion(search_block* tree, int ply, int wtm) {
 }
 
 void UpdateKillers(search_block* tree, int ply, packed_move move) {
-  if (move & kCaptureOrPromoteMask) return;
+  if (!move || (move & kCaptureOrPromoteMask)) return;
   packed_move* killers = tree->killer_moves[ply];
   if (killers[0] == move) return;
   killers[1] = killers[0];
