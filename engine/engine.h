@@ -532,6 +532,8 @@ void MakeGameMove(search_block* tree, packed_move move, int wtm);
 // Game repetition lists keep at most this many keys per side; a search adds at most one key per
 // ply and side on top of them.
 constexpr int kGameRepetitionKeep = 64;
+// Highest fifty-move count kept at the game level (a search adds at most 66 plies below it).
+constexpr int kFiftyMoveCountCap = 150;
 
 // ---------------------------------------------------------------------------------------------
 // Move generators.
@@ -540,6 +542,8 @@ packed_move* GenerateCaptures(const search_block* tree, int ply, int wtm, packed
 packed_move* GenerateQuietMoves(const search_block* tree, int ply, int wtm, packed_move* list);
 packed_move* GenerateEvasions(const search_block* tree, int ply, int wtm, packed_move* list);
 int IsPinnedToKing(const search_block* tree, int square, int wtm);
+// Every man of side wtm pinned to its king (the only man between it and an enemy slider).
+bitboard PinnedMen(const position_record& position, int wtm);
 int IsPseudoLegal(const search_block* tree, int ply, int wtm, packed_move move);
 int IsLegalMove(search_block* tree, int ply, int wtm, packed_move move);
 

@@ -198,8 +198,13 @@ void UnmakeMove(search_block* tree, int ply, packed_move move, int wtm) {
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
   const int captured = MoveCaptured(move), promote = MovePromote(move);
   const int btm = wtm ^ 1;
-  p.hash_key = tree->saved_hash_keys[ply];
-  p.pawn_hash_key = tree->saved_pawn_hash_keys[ply];
+  // Two separate 8-byte loads: a combined 16-byte load would not be forwarded from the two
+  // 8-byte stores MakeMove just made, and would stall.
+  uint64_t key = tree->saved_hash_keys[ply];
+  uint64_t pawn_key = tree->saved_pawn_hash_keys[ply];
+  __asm__("" : "+r"(key), "+r"(pawn_key));
+  p.hash_key = key;
+  p.pawn_hash_key = pawn_key;
   tree->repetition_counts[wtm]--;
 
   const bitboard from_bit = set_mask[from], to_bit = set_mask[to];
@@ -308,5 +313,8 @@ void MakeGameMove(search_block* tree, packed_move move, int wtm) {
   }
   for (int side = 0; side < 2; side++)
     if (next.castle_rights[side] < 0) next.castle_rights[side] = 0;
+  // The byte counter must not wrap to 0 (which would look like a capture or pawn move) in the
+  // game nor in a search below it; any value above 99 already means the draw by rule.
+  if (next.fifty_move_count > kFiftyMoveCountCap) next.fifty_move_count = kFiftyMoveCountCap;
   tree->ply_states[0] = next;
 }

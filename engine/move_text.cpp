@@ -136,10 +136,23 @@ char* AppendSquare(char* out, int square) {
 
 }  // namespace
 
-packed_move ParseCoordinateMove(search_block* tree, const char* text, int ply, int wtm, int silent) {
-  if (!text[0]) return 0;
+packed_move ParseCoordinateMove(search_block* tree, const char* original, int ply, int wtm,
+                                int silent) {
+  if (!original[0]) return 0;
   tree->ply_states[kScratchPly] = tree->ply_states[ply];
+  // A check mark behind the squares reads as in SAN ("+" asks for a check, "#" is ignored), so
+  // that the long form of a checking move reads back.
+  char text[64];
+  strncpy(text, original, sizeof text - 1);
+  text[sizeof text - 1] = 0;
   MovePattern want;
+  if (strlen(text) > 4) {
+    if (char* mate = strchr(text + 4, '#')) *mate = 0;
+    if (char* plus = strchr(text + 4, '+')) {
+      *plus = 0;
+      want.check = true;
+    }
+  }
   bool fits_nothing = false;
   if (!IsFile(text[0]) || !IsRank(text[1]) || !IsFile(text[2]) || !IsRank(text[3])) {
     fits_nothing = true;
@@ -166,7 +179,7 @@ packed_move ParseCoordinateMove(search_block* tree, const char* text, int ply, i
     if (want.piece) count = MatchLegalMoves(tree, wtm, want, true, &found);
   }
   if (count == 1) return found;
-  if (!silent) PrintLog(4095, "Illegal move: %s\n", text);
+  if (!silent) PrintLog(4095, "Illegal move: %s\n", original);
   return 0;
 }
 

@@ -53,33 +53,53 @@ inline packed_move* EmitTargets(const position_record& p, int from, int piece, b
   return list;
 }
 
-// The non-pawn men of kinds knight to king, each to its targets within mask.
+// Quiet moves: targets known to be empty.
 template <int wtm>
+inline packed_move* EmitQuietTargets(int from, int piece, bitboard targets, packed_move* list) {
+  const packed_move base = from | (piece << 12);
+  while (targets) {
+    const int to = NextSquare<wtm>(targets);
+    targets ^= 1ULL << to;
+    *list++ = base | (to << 6);
+  }
+  return list;
+}
+
+template <int wtm, bool kCaptures>
+inline packed_move* EmitFor(const position_record& p, int from, int piece, bitboard targets,
+                            packed_move* list) {
+  return kCaptures ? EmitTargets<wtm>(p, from, piece, targets, list)
+                   : EmitQuietTargets<wtm>(from, piece, targets, list);
+}
+
+// The non-pawn men of kinds knight to king, each to its targets within mask (the enemy's men
+// for captures, the empty squares otherwise).
+template <int wtm, bool kCaptures>
 inline packed_move* EmitPieceMoves(const position_record& p, bitboard mask, bitboard occupied,
                                    packed_move* list) {
   const bitboard* own = p.side_bitboards[wtm];
   for (bitboard b = own[kKnight]; b;) {
     const int from = NextSquare<wtm>(b);
     b ^= 1ULL << from;
-    list = EmitTargets<wtm>(p, from, kKnight, knight_attacks[from] & mask, list);
+    list = EmitFor<wtm, kCaptures>(p, from, kKnight, knight_attacks[from] & mask, list);
   }
   for (bitboard b = own[kBishop]; b;) {
     const int from = NextSquare<wtm>(b);
     b ^= 1ULL << from;
-    list = EmitTargets<wtm>(p, from, kBishop, BishopAttacks(from, occupied) & mask, list);
+    list = EmitFor<wtm, kCaptures>(p, from, kBishop, BishopAttacks(from, occupied) & mask, list);
   }
   for (bitboard b = own[kRook]; b;) {
     const int from = NextSquare<wtm>(b);
     b ^= 1ULL << from;
-    list = EmitTargets<wtm>(p, from, kRook, RookAttacks(from, occupied) & mask, list);
+    list = EmitFor<wtm, kCaptures>(p, from, kRook, RookAttacks(from, occupied) & mask, list);
   }
   for (bitboard b = own[kQueen]; b;) {
     const int from = NextSquare<wtm>(b);
     b ^= 1ULL << from;
-    list = EmitTargets<wtm>(p, from, kQueen, QueenAttacks(from, occupied) & mask, list);
+    list = EmitFor<wtm, kCaptures>(p, from, kQueen, QueenAttacks(from, occupied) & mask, list);
   }
   const int king = p.king_squares[wtm];
-  if (king < 64) list = EmitTargets<wtm>(p, king, kKing, king_attacks[king] & mask, list);
+  if (king < 64) list = EmitFor<wtm, kCaptures>(p, king, kKing, king_attacks[king] & mask, list);
   return list;
 }
 
@@ -112,7 +132,7 @@ packed_move* Captures(const search_block* tree, int ply, packed_move* list) {
   const position_record& p = tree->position;
   const bitboard enemy = p.side_bitboards[!wtm][0];
   const bitboard occupied = enemy | p.side_bitboards[wtm][0];
-  list = EmitPieceMoves<wtm>(p, enemy, occupied, list);
+  list = EmitPieceMoves<wtm, true>(p, enemy, occupied, list);
   const bitboard pawns = p.side_bitboards[wtm][kPawn];
   list = EmitPawnMoves<wtm>(p, ShiftForward<wtm>(pawns) & ~occupied & LastRank<wtm>(), 8,
                             kQueenOnly, 1, list);
@@ -141,7 +161,7 @@ packed_move* QuietMoves(const search_block* tree, int ply, packed_move* list) {
         !IsSquareAttacked(tree, e - 2, !wtm))
       *list++ = PackMove(e, e - 2, kKing, 0, 0);
   }
-  list = EmitPieceMoves<wtm>(p, empty, occupied, list);
+  list = EmitPieceMoves<wtm, false>(p, empty, occupied, list);
   const bitboard pawns = p.side_bitboards[wtm][kPawn];
   const bitboard single = ShiftForward<wtm>(pawns) & empty;
   list = EmitPawnMoves<wtm>(p, ShiftForward<wtm>(single & double_push_rank[wtm]) & empty, 16,
@@ -152,25 +172,6 @@ packed_move* QuietMoves(const search_block* tree, int ply, packed_move* list) {
   list = EmitPawnMoves<wtm>(p, ShiftTowardH<wtm>(pawns) & enemy & LastRank<wtm>(), wtm ? 9 : 7,
                             kUnderPromotions, 3, list);
   return list;
-}
-
-// Men of side wtm that are the only man between their king and an enemy slider of the kind that
-// moves along that line.
-bitboard PinnedMen(const position_record& p, int wtm) {
-  const int king = p.king_squares[wtm];
-  if (king >= 64) return 0;
-  const bitboard enemy = p.side_bitboards[!wtm][0];
-  const bitboard occupied = enemy | p.side_bitboards[wtm][0];
-  bitboard snipers = (RookAttacks(king, 0) & p.rooks_queens & enemy) |
-                     (BishopAttacks(king, 0) & p.bishops_queens & enemy);
-  bitboard pinned = 0;
-  while (snipers) {
-    const int s = __builtin_ctzll(snipers);
-    snipers &= snipers - 1;
-    const bitboard between = between_mask[king][s] & occupied;
-    if (between && !(between & (between - 1))) pinned |= between & p.side_bitboards[wtm][0];
-  }
-  return pinned;
 }
 
 template <int wtm>
@@ -260,6 +261,25 @@ packed_move* Evasions(const search_block* tree, int ply, packed_move* list) {
 }
 
 }  // namespace
+
+// Men of side wtm that are the only man between their king and an enemy slider of the kind that
+// moves along that line.
+bitboard PinnedMen(const position_record& p, int wtm) {
+  const int king = p.king_squares[wtm];
+  if (king >= 64) return 0;
+  const bitboard enemy = p.side_bitboards[!wtm][0];
+  const bitboard occupied = enemy | p.side_bitboards[wtm][0];
+  bitboard snipers = (RookAttacks(king, 0) & p.rooks_queens & enemy) |
+                     (BishopAttacks(king, 0) & p.bishops_queens & enemy);
+  bitboard pinned = 0;
+  while (snipers) {
+    const int s = __builtin_ctzll(snipers);
+    snipers &= snipers - 1;
+    const bitboard between = between_mask[king][s] & occupied;
+    if (between && !(between & (between - 1))) pinned |= between & p.side_bitboards[wtm][0];
+  }
+  return pinned;
+}
 
 packed_move* GenerateCaptures(const search_block* tree, int ply, int wtm, packed_move* list) {
   return wtm ? Captures<1>(tree, ply, list) : Captures<0>(tree, ply, list);

@@ -25,6 +25,40 @@ double SecondsSince(clock_t start) {
   return milliseconds / 1000.0;
 }
 
+// How many moves of the list leave wtm's king unattacked; the same count as making each move
+// and testing the king, but only en passant and moves out of check are actually made.
+uint64_t CountLegalMoves(search_block* tree, int ply, int wtm, const packed_move* start,
+                         const packed_move* end) {
+  const position_record& p = tree->position;
+  const int king = p.king_squares[wtm];
+  uint64_t legal = 0;
+  if (IsSquareAttacked(tree, king, wtm ^ 1)) {
+    for (const packed_move* m = start; m < end; m++) {
+      MakeMove(tree, ply, *m, wtm);
+      legal += !InCheck(tree, wtm);
+      UnmakeMove(tree, ply, *m, wtm);
+    }
+    return legal;
+  }
+  const bitboard pinned = PinnedMen(p, wtm);
+  for (const packed_move* m = start; m < end; m++) {
+    const int from = MoveFrom(*m), to = MoveTo(*m);
+    if (from == king) {
+      // Castling was generated only over unattacked squares; with the king not in check no
+      // slider line to the target runs through the king's square.
+      const int step = to - from;
+      legal += (step == 2 || step == -2) || !IsSquareAttacked(tree, to, wtm ^ 1);
+    } else if (MovePiece(*m) == kPawn && MoveCaptured(*m) == kPawn && !p.board[to]) {
+      MakeMove(tree, ply, *m, wtm);
+      legal += !InCheck(tree, wtm);
+      UnmakeMove(tree, ply, *m, wtm);
+    } else {
+      legal += !(pinned & set_mask[from]) || square_direction[king][to] == square_direction[king][from];
+    }
+  }
+  return legal;
+}
+
 }  // namespace
 
 void CountPerft(search_block* tree, int ply, int depth, int wtm) {
@@ -39,14 +73,10 @@ void CountPerft(search_block* tree, int ply, int depth, int wtm) {
   end = GenerateQuietMoves(tree, ply, wtm, end);
   tree->move_bounds[ply + 1] = end;
   if (depth == 1) {
-    for (const packed_move* m = start; m < end; m++) {
-      MakeMove(tree, ply, *m, wtm);
-      if (!InCheck(tree, wtm)) perft_total++;
-      UnmakeMove(tree, ply, *m, wtm);
-    }
+    perft_total += CountLegalMoves(tree, ply, wtm, start, end);
     return;
   }
-  for (const packed_move* m = start; m < end; m++) {
+  for (const packed_move* m = start; m < end && !perft_buffer_full; m++) {
     MakeMove(tree, ply, *m, wtm);
     CountPerft(tree, ply + 1, depth - 1, wtm ^ 1);
     UnmakeMove(tree, ply, *m, wtm);
@@ -59,6 +89,7 @@ void RunPerft(int depth) {
     return;
   }
   search_block* tree = search_blocks[0];
+  if (!tree) return;
   const clock_t start = WaitForClockTick();
   tree->ply_states[1] = tree->ply_states[0];
   tree->move_bounds[1] = tree->move_buffer;
@@ -74,6 +105,7 @@ void RunPerft(int depth) {
 void RunPerf() {
   constexpr int kRepeats = 4000000;
   search_block* tree = search_blocks[0];
+  if (!tree) return;
   packed_move* const list = tree->move_buffer;
   const int wtm = side_to_move;
 

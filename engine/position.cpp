@@ -259,6 +259,10 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
     PrintLog(4095, "Illegal position, using normal initial chess position\n");
     return;
   }
+  if (log_stream) {
+    PrintBoard(log_stream, p);
+    fflush(log_stream);
+  }
   tree->repetition_counts[kBlack] = tree->repetition_counts[kWhite] = 0;
   state.fifty_move_count = 0;
   if (!from_start_text) {

@@ -26,7 +26,6 @@ int ChannelCommand(search_block*) { return 1; }
 int CacheCommand(search_block*) { return 1; }
 int ClockCommand(search_block*) { return 1; }
 int ComputerCommand(search_block*) { return 1; }
-int DisplayCommand(search_block*) { return 1; }
 int DebugCommand(search_block*) { return 1; }
 int DepthCommand(search_block*) { return 1; }
 int DrawCommand(search_block*) { return 1; }
@@ -66,8 +65,6 @@ int OperatorCommand(search_block*) { return 1; }
 int OtimeCommand(search_block*) { return 1; }
 int OutputCommand(search_block*) { return 1; }
 int PersonalityCommand(search_block*) { return 1; }
-int PerfCommand(search_block*) { return 1; }
-int PerftCommand(search_block*) { return 1; }
 int PgnCommand(search_block*) { return 1; }
 int PingCommand(search_block*) { return 1; }
 int PlayotherCommand(search_block*) { return 1; }
@@ -86,8 +83,6 @@ int SavegameCommand(search_block*) { return 1; }
 int SaveposCommand(search_block*) { return 1; }
 int SearchCommand(search_block*) { return 1; }
 int SettcCommand(search_block*) { return 1; }
-int SetboardCommand(search_block*) { return 1; }
-int FenCommand(search_block*) { return 1; }
 int ScoreCommand(search_block*) { return 1; }
 int SdCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }

@@ -20,7 +20,7 @@ Running the program
     Makes a fresh temporary directory, writes ``rc`` (text) as ``tolvin.rc`` and every entry of
     ``files`` (relative path -> str or bytes; parent directories are made; a value of ``None``
     makes an empty directory), starts the binary there with ``args`` and the text ``stdin`` on a
-    pipe, and waits at most ``timeout`` seconds (then the program is killed and
+    pipe (or, when ``stdin`` is an int, that open descriptor as its standard input), and waits at most ``timeout`` seconds (then the program is killed and
     ``timed_out`` is set). The environment is a clean one (PATH, HOME set to the directory,
     LANG=C) plus ``env``; TOLVIN_* variables of the caller never leak in. Returns a ``Result``.
 
@@ -142,10 +142,11 @@ def run(binary, stdin="", args=(), env=None, rc=None, files=None, timeout=60, ke
     directory, given = _prepare(rc, files)
     env_all = _environment(env)
     env_all.setdefault("HOME", directory)
-    data = stdin.encode() if isinstance(stdin, str) else stdin
+    descriptor = isinstance(stdin, int)
+    data = None if descriptor else stdin.encode() if isinstance(stdin, str) else stdin
     process = subprocess.Popen([os.path.abspath(binary)] + list(args), cwd=directory,
-                               env=env_all, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
+                               env=env_all, stdin=stdin if descriptor else subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     timed_out = False
     try:
         out, err = process.communicate(data, timeout=timeout)

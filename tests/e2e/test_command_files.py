@@ -1,4 +1,6 @@
 """Reading lines: standard input, input files, exit, help and the end of input."""
+import os
+
 import harness
 from harness import BANNER, prompt, log_lines
 
@@ -75,6 +77,20 @@ def line_forms():
             t.equal("stdout for %r" % stdin, r.stdout, BANNER + P + printed + P)
             t.equal("log for %r" % stdin, r.text("log.001"),
                     BANNER + log_lines([logged]) + printed + log_lines([""]))
+
+
+@t.case
+def unreadable_input_ends_with_code_1():
+    # A directory as standard input: the read fails with an error other than an interruption.
+    descriptor = os.open("/", os.O_RDONLY)
+    try:
+        r = harness.run(t.binary, stdin=descriptor)
+    finally:
+        os.close(descriptor)
+    error = "ERROR!  input I/O stream is unreadable, exiting.\n"
+    t.equal("stdout", r.stdout, BANNER + P + error)
+    t.equal("exit code", r.returncode, 1)
+    t.equal("log", r.text("log.001"), BANNER + error)
 
 
 @t.case

@@ -17,7 +17,7 @@ def words_that_are_no_command_are_tried_as_moves():
 @t.case
 def commands_print_nothing_of_their_own_yet():
     lines = ["white", "whit", "w", "accepted", "echo x", "title a b", "eot", "scale", "?", "#x",
-             "", "time 5/3", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"]
+             "", "time 5/3"]
     r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines))
     t.equal("stdout", r.stdout, BANNER + P * (len(lines) + 1))
 

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "game/commands.h"
+#include "tests/support/engine_setup.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ int RowOf(const std::string& line) {
 }
 
 struct ChainTest : ::testing::Test {
+  // Rows such as display and setboard act on block 0.
+  void SetUp() override { testing_support::Block(); }
   void TearDown() override {
     searching_own_move = searching_ponder = 0;
     gui_mode = server_mode = 0;
@@ -143,6 +146,7 @@ TEST_F(ChainTest, ResultsOutsideASearch) {
   for (int i = 0; i < kCommandRows; i++) {
     std::string line = LineFor(i);
     if (line == "end" || line == "quit") continue;  // these end the program
+    if (line == "perf") continue;  // measures for seconds; driven end to end instead
     int want = 1;
     if (line == "." || line == "beep" || line == "bogus" || line == "random" || line == "bk")
       want = 0;
@@ -209,7 +213,7 @@ TEST_F(ChainTest, LinesThatAreNoCommand) {
 }
 
 TEST_F(ChainTest, SplittingOfTheLine) {
-  EXPECT_EQ(RunLine(std::string("setboard ") + kFen), 1);
+  EXPECT_EQ(RunLine(std::string("echo ") + kFen), 1);
   EXPECT_EQ(word_count, 7);
   EXPECT_STREQ(words[1], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
   EXPECT_EQ(RowOf(kFen), 107);

@@ -1,0 +1,23 @@
+// Measurement commands of the move generator: leaf counts (perft) and raw speed (perf).
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "game/commands.h"
+
+// perft <depth>: the leaf count of the game position to that depth.
+int PerftCommand(search_block*) {
+  if (word_count < 2) {
+    printf("usage:  perftest <depth>\n");
+    fflush(stdout);
+    return 1;
+  }
+  RunPerft(atoi(words[1]));
+  return 1;
+}
+
+// perf: moves generated, and generated/made/unmade, per second in the game position.
+int PerfCommand(search_block*) {
+  RunPerf();
+  return 1;
+}

@@ -1,0 +1,38 @@
+// Commands that set the game position: "setboard" and a bare FEN line.
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "game/commands.h"
+
+namespace {
+
+// Sets block 0's position from the FEN fields words[first..] of the line, split again so that
+// "/" stays inside the placement, and starts the game record afresh from it.
+int SetPositionFromLine(int first) {
+  word_count = SplitIntoWords(command_line, words, " \t;=");
+  if (word_count - first < 2) {
+    printf("usage:  setboard <fen>\n");
+    fflush(stdout);
+    return 1;
+  }
+  SetPositionFromFen(search_blocks[0], word_count - first, words + first, 0);
+  game_move_number = 1;
+  // SEAM(game record): with Black to move, side_to_move = White and RecordPassMove() writes
+  // "pass" into White's first slot and gives the move back to Black.
+  // SEAM(pondering): ponder_move = 0.
+  previous_variation.pathl = 0;
+  previous_variation.path_depth = 0;
+  // SEAM(game flow): game_finished = 0.
+  // The position just set becomes the start text of the game (start_position_text).
+  snprintf(command_line, sizeof(command_line), "savepos *");
+  Option(search_blocks[0]);
+  return 1;
+}
+
+}  // namespace
+
+// setboard <fen>: the fields after the command word.
+int SetboardCommand(search_block*) { return SetPositionFromLine(1); }
+
+// A line whose first word is a FEN placement: the whole line is the FEN.
+int FenCommand(search_block*) { return SetPositionFromLine(0); }
