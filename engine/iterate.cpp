@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxIterations = 60;
 constexpr int kWindow = 40;  // half width of the first window of an iteration
 
-// Root flag steps of the aspiration window.
+// Root move flags: the steps of the aspiration window, heavy, late and taken.
 enum { kFailLow1 = 1, kFailLow2 = 2, kFailLow3 = 4, kFailHigh1 = 8, kFailHigh2 = 16, kFailHigh3 = 32,
        kFailHighAny = 8 | 16 | 32, kHeavy = 64, kLate = 128, kTaken = 256 };
 

@@ -90,7 +90,8 @@ void BuildRootMoveList(int wtm) {
       }
       if (!removed) {
         score = -QuiesceCaptures(tree, -32768, 32768, opponent, 2);
-        if (move == previous_variation.path[1]) score += kPreviousBestBonus;
+        if (previous_variation.pathl >= 1 && move == previous_variation.path[1])
+          score += kPreviousBestBonus;
         if (MovePromote(move) && MovePromote(move) != kQueen) score -= 50;
       }
     }
