@@ -79,6 +79,9 @@ EGTBIndexFn EGTBIndexFunction(int32_t row, int32_t side);
 // Probe result of a position whose value is not available.
 constexpr int32_t EGTB_NO_VALUE = 32767;
 
+// Bytes the services allocated for table indices, file paths, decompression tables and decode
+// blocks; reset by EGTBInitialize.
+extern int32_t egtb_ram_used;
 // Forgets every registered table, registers the table files found on the directory list (split
 // at "," and ";") and returns the largest piece count among them (3 to 6), or 0 for none.
 int32_t EGTBInitialize(const char* directories);

@@ -19,14 +19,12 @@ int BlackCommand(search_block*) { return 1; }
 int BookwCommand(search_block*) { return 1; }
 int BookCommand(search_block*) { return 1; }
 int CreateCommand(search_block*) { return 1; }
-int CacheCommand(search_block*) { return 1; }
 int ClockCommand(search_block*) { return 1; }
 int ComputerCommand(search_block*) { return 1; }
 int DebugCommand(search_block*) { return 1; }
 int DepthCommand(search_block*) { return 1; }
 int DrawCommand(search_block*) { return 1; }
 int EditCommand(search_block*) { return 1; }
-int EgtbCommand(search_block*) { return 1; }
 int EvtestCommand(search_block*) { return 1; }
 int FlagCommand(search_block*) { return 1; }
 int FlipCommand(search_block*) { return 1; }
@@ -50,7 +48,6 @@ int OtimeCommand(search_block*) { return 1; }
 int PgnCommand(search_block*) { return 1; }
 int PingCommand(search_block*) { return 1; }
 int PlayotherCommand(search_block*) { return 1; }
-int PonderCommand(search_block*) { return 1; }
 int ProtoverCommand(search_block*) { return 1; }
 int RatingCommand(search_block*) { return 1; }
 int RemoveCommand(search_block*) { return 1; }

@@ -1,10 +1,12 @@
 // The engine-setting commands: hash table sizes, tablebase cache and access, search threads and
 // their tuning values, pondering, skill, swindle mode and trace depth.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "egtb/egtb.h"
 #include "engine/engine.h"
 #include "game/commands.h"
 
@@ -139,6 +141,84 @@ int SmpniceCommand(search_block*) {
   StoreSetting(&smpnice_on, value);
   PrintLog(128, value ? "SMP terminate extra threads when idle.\n"
                       : "SMP keep extra threads spinning when idle.\n");
+  return 1;
+}
+
+// cache <size>: the tablebase block cache. The new block is handed to the tablebase services
+// before the old one is freed; a size below 32 switches the cache off and allocates nothing.
+int CacheCommand(search_block*) {
+  int64_t size = word_count > 1 ? ParseSizeText(words[1]) : 0;
+  void* block = nullptr;
+  if (size >= 32) {
+    block = size <= INT32_MAX ? malloc(static_cast<size_t>(size)) : nullptr;
+    if (!block) {
+      PrintLog(2095, "ERROR:  unable to malloc specified cache size, using default\n");
+      block = malloc(1048576);
+      size = block ? 1048576 : 0;
+    }
+  } else if (size < 0) {
+    size = 0;
+  }
+  egtb_cache_size = static_cast<int32_t>(size);
+  PrintLog(128, "EGTB cache memory = %s bytes.\n", SizeToText(static_cast<uint64_t>(size), 1));
+  EGTBSetCache(block, static_cast<size_t>(size));
+  free(egtb_cache_memory);
+  egtb_cache_memory = block;
+  return 1;
+}
+
+// egtb [n]: the first use registers the table files on tb_path and gives the services their
+// cache; later uses print the tablebase line of the game position or limit the piece count.
+int EgtbCommand(search_block*) {
+  if (egtb_enabled) {
+    if (word_count == 1) {
+      // SEAM(tablebase line): ShowTablebaseLine for the side to move in block 0.
+    } else if (word_count == 2) {
+      const int pieces = atoi(words[1]);
+      egtb_max_pieces = pieces < 5 ? pieces : 5;
+    }
+    return 1;
+  }
+  PrintLog(128, "EGTB access enabled\n");
+  PrintLog(128, "using tbpath=%s\n", tb_path);
+  egtb_max_pieces = EGTBInitialize(tb_path);
+  PrintLog(128, "%d piece tablebase files found\n", egtb_max_pieces);
+  if (egtb_ram_used)
+    PrintLog(128, "%dkb of RAM used for TB indices and decompression tables\n",
+             (egtb_ram_used + 1023) / 1024);
+  if (!egtb_max_pieces) return 1;
+  egtb_enabled = 1;
+  if (!egtb_cache_memory && egtb_cache_size >= 32) {
+    egtb_cache_memory = malloc(static_cast<size_t>(egtb_cache_size));
+    if (!egtb_cache_memory) {
+      // The cache stays off until a cache command.
+      PrintLog(128, "ERROR  EGTB cache malloc failed\n");
+      egtb_cache_memory = malloc(1048576);
+      return 1;
+    }
+  }
+  EGTBSetCache(egtb_cache_memory, static_cast<size_t>(egtb_cache_size < 0 ? 0 : egtb_cache_size));
+  return 1;
+}
+
+// ponder on|off|<move>: a move becomes the move to ponder on next.
+int PonderCommand(search_block*) {
+  if (word_count < 2) {
+    printf("usage:  ponder off|on|<move>\n");
+    fflush(stdout);
+    return 1;
+  }
+  if (!strcmp(words[1], "on")) {
+    StoreSetting(&ponder_enabled, 1);
+    PrintLog(128, "pondering enabled.\n");
+  } else if (!strcmp(words[1], "off")) {
+    StoreSetting(&ponder_enabled, 0);
+    PrintLog(128, "pondering disabled.\n");
+  } else {
+    ponder_move = TextToMove(search_blocks[0], words[1], 0, side_to_move, 0);
+    previous_variation.pathl = 0;
+    previous_variation.path_depth = 0;
+  }
   return 1;
 }
 

@@ -85,10 +85,43 @@ def threads_and_split_settings():
     ])
 
 
+EGTB = "EGTB access enabled\nusing tbpath=%s\n0 piece tablebase files found\n"
+CACHE = "EGTB cache memory = %s bytes.\n"
+
+
+@t.case
+def tablebase_cache_and_access():
+    check_table([
+        ("cache 0", CACHE % "    0"),  # the cache is off, nothing is allocated
+        ("cache", CACHE % "    0"),
+        ("cache 31", CACHE % "   31"),
+        ("cache 32", CACHE % "   32"),
+        ("cache 2M", CACHE % "   2M"),
+        ("cache 100k", CACHE % " 100K"),
+        ("cache -4", CACHE % "    0"),
+        ("cache 4096M", "ERROR:  unable to malloc specified cache size, using default\n" +
+         CACHE % "   1M"),  # does not fit the cache's 32-bit size
+        # Without table files access stays off, and the next egtb tries again.
+        ("egtb", EGTB % "./TB"),
+        ("egtb 6", EGTB % "./TB"),
+    ])
+
+
+@t.case
+def tablebase_directory_from_the_environment():
+    r = session(["egtb"], env={"TOLVIN_TB_PATH": "tables;more"}, files={"tables": None})
+    t.equal("stdout", r.stdout, BANNER + P + EGTB % "tables;more" + P)
+
+
 @t.case
 def pondering_swindle_trace():
     sorry = "Sorry, but I can't display traces unless compiled with -DTRACE\n"
     check_table([
+        ("ponder", "usage:  ponder off|on|<move>\n"),
+        ("ponder off", "pondering disabled.\n"),
+        ("ponder on", "pondering enabled.\n"),
+        ("ponder e4", ""),
+        ("ponder Nf6", "Illegal move: Nf6\n"),  # not a move of the side to move
         ("easy", "pondering disabled.\n"),
         ("hard", "pondering enabled.\n"),
         ("e", "pondering disabled.\n"),  # "e" is easy

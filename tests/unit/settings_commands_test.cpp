@@ -333,3 +333,31 @@ TEST(SpokenOutput, AlarmOnlyAtTheConsole) {
   gui_mode = 0;
   alarm_char = 7;
 }
+
+TEST_F(SettingsCommands, PonderMoveStartsTheNextPondering) {
+  testing_support::SetFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  side_to_move = 1;
+  previous_variation.pathl = 5;
+  previous_variation.path_depth = 4;
+  EXPECT_EQ(RunLine("ponder e4"), "");
+  EXPECT_EQ(ponder_move, testing_support::Move(testing_support::Sq("e2"), testing_support::Sq("e4"), kPawn));
+  EXPECT_EQ(previous_variation.pathl, 0);
+  EXPECT_EQ(previous_variation.path_depth, 0);
+  RunLine("ponder Nf6");  // not a move of the side to move
+  EXPECT_EQ(ponder_move, 0);
+}
+
+TEST_F(SettingsCommands, TablebasePieceLimitOnceAccessIsOn) {
+  const int32_t saved = egtb_max_pieces;
+  egtb_enabled = 1;
+  const struct {
+    const char* line;
+    int32_t pieces;
+  } cases[] = {{"egtb 6", 5}, {"egtb 3", 3}, {"egtb 5", 5}, {"egtb 4 4", 5}, {"egtb", 5}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunLine(c.line), "") << c.line;
+    EXPECT_EQ(egtb_max_pieces, c.pieces) << c.line;
+  }
+  egtb_enabled = 0;
+  egtb_max_pieces = saved;
+}
