@@ -1,5 +1,6 @@
-// The rows of the chain that need nothing beyond the frame.
+// The rows of the chain that need nothing beyond the frame, and the helpers handlers share.
 #include <cstdio>
+#include <cstring>
 
 #include "game/commands.h"
 
@@ -14,3 +15,15 @@ int StatusRequestCommand(search_block*) {
 
 // accepted, echo, title, eot, scale, "?": accepted and ignored.
 int IgnoredCommand(search_block*) { return 1; }
+
+int PrintUsage(const char* usage) {
+  printf("%s", usage);
+  fflush(stdout);
+  return 1;
+}
+
+int SwitchWord(const char* word) {
+  if (!strcmp(word, "on")) return 1;
+  if (!strcmp(word, "off")) return 0;
+  return -1;
+}

@@ -38,6 +38,11 @@ inline void StoreSetting(T* target, T value) {
   __atomic_store_n(target, value, __ATOMIC_RELAXED);
 }
 
+// Prints a usage line on standard output; returns 1, the result of a command that printed it.
+int PrintUsage(const char* usage);
+// The switch words, compared exactly: 1 "on", 0 "off", -1 any other word.
+int SwitchWord(const char* word);
+
 constexpr int kCommandRows = 133;
 extern const command_row command_chain[kCommandRows];
 

@@ -8,13 +8,6 @@
 #include "game/commands.h"
 #include "platform/platform.h"
 
-// The switch words are compared exactly: 1 "on", 0 "off", -1 anything else.
-static int SwitchWord(const char* word) {
-  if (!strcmp(word, "on")) return 1;
-  if (!strcmp(word, "off")) return 0;
-  return -1;
-}
-
 int PostCommand(search_block*) {
   StoreSetting(&post_on, 1);
   return 1;
@@ -26,22 +19,14 @@ int NopostCommand(search_block*) {
 }
 
 int KibitzCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  kibitz <level>\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  kibitz <level>\n");
   StoreSetting(&kibitz_level, atoi(words[1]));
   return 1;
 }
 
 // Whisper levels are kibitz levels with 16 added.
 int WhisperCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  whisper <level>\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  whisper <level>\n");
   StoreSetting(&kibitz_level, atoi(words[1]) + 16);
   return 1;
 }
@@ -49,11 +34,7 @@ int WhisperCommand(search_block*) {
 // channel <n> [title]: the title may hold "=" and "/", so only blanks, tabs and ";" split here.
 int ChannelCommand(search_block*) {
   word_count = SplitIntoWords(command_line, words, " \t;");
-  if (word_count < 2) {
-    printf("usage:  channel <n> [title]\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  channel <n> [title]\n");
   const int channel = atoi(words[1]);
   if (channel) StoreSetting(&kibitz_channel, channel);
   char title[kChannelTitleSize];
@@ -66,18 +47,13 @@ int ChannelCommand(search_block*) {
 }
 
 int OutputCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  output long|short\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  output long|short\n");
   if (!strcmp(words[1], "long")) {
     StoreSetting(&output_long, 1);
   } else if (!strcmp(words[1], "short")) {
     StoreSetting(&output_long, 0);
   } else {
-    printf("usage:  output long|short\n");
-    fflush(stdout);
+    PrintUsage("usage:  output long|short\n");
   }
   PrintLog(128, output_long ? "output moves in long algebraic format\n"
                             : "output moves in short algebraic format\n");
@@ -85,11 +61,7 @@ int OutputCommand(search_block*) {
 }
 
 int LinelengthCommand(search_block*) {
-  if (word_count > 2) {
-    printf("usage:  linelength <n>\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count > 2) return PrintUsage("usage:  linelength <n>\n");
   if (word_count == 2) StoreSetting(&line_length, atoi(words[1]));
   printf("line length set to %d.\n", line_length);
   fflush(stdout);
@@ -97,11 +69,7 @@ int LinelengthCommand(search_block*) {
 }
 
 int NoiseCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  noise <n>\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  noise <n>\n");
   StoreSetting(&noise_level, static_cast<int32_t>(atoi(words[1])));
   PrintLog(128, "noise level set to %d.\n", noise_level);
   return 1;
@@ -109,21 +77,13 @@ int NoiseCommand(search_block*) {
 
 int AlarmCommand(search_block*) {
   const int on = word_count < 2 ? -1 : SwitchWord(words[1]);
-  if (on < 0) {
-    printf("usage:  alarm on|off\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (on < 0) return PrintUsage("usage:  alarm on|off\n");
   alarm_char = on ? 7 : 0;
   return 1;
 }
 
 int AnsiCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  ansi on|off\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  ansi on|off\n");
   const int on = SwitchWord(words[1]);
   if (on >= 0) ansi_on = on;
   return 1;
@@ -131,21 +91,13 @@ int AnsiCommand(search_block*) {
 
 int BatchCommand(search_block*) {
   const int on = word_count < 2 ? -1 : SwitchWord(words[1]);
-  if (on < 0) {
-    printf("usage:  batch on|off\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (on < 0) return PrintUsage("usage:  batch on|off\n");
   batch_mode = on;
   return 1;
 }
 
 int SpeechCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  speech on|off\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  speech on|off\n");
   const int on = SwitchWord(words[1]);
   if (on >= 0) speech_on = on;
   PrintLog(4095, speech_on ? "Audio output enabled\n" : "Audio output disabled\n");

@@ -61,8 +61,7 @@ void ResizeHashTable(int64_t minimum, int64_t entry_size, int (*allocate)(int),
 // The argument as atoi reads it, or the usage line when there is none.
 int NumberArgument(const char* usage, int* value) {
   if (word_count < 2) {
-    printf("%s", usage);
-    fflush(stdout);
+    PrintUsage(usage);
     return 0;
   }
   *value = atoi(words[1]);
@@ -89,11 +88,7 @@ int HashpCommand(search_block*) {
 // mt and smpmt: a lone word prints its usage, also during a search; otherwise the search stops
 // first.
 int SmpmtCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  smpmt=<threads>\n");
-    fflush(stdout);
-    return 1;
-  }
+  if (word_count < 2) return PrintUsage("usage:  smpmt=<threads>\n");
   if (SearchRunning()) return 3;
   int limit = atoi(words[1]);
   if (limit < 0) limit = 0;
@@ -203,22 +198,16 @@ int EgtbCommand(search_block*) {
 
 // ponder on|off|<move>: a move becomes the move to ponder on next.
 int PonderCommand(search_block*) {
-  if (word_count < 2) {
-    printf("usage:  ponder off|on|<move>\n");
-    fflush(stdout);
+  if (word_count < 2) return PrintUsage("usage:  ponder off|on|<move>\n");
+  const int on = SwitchWord(words[1]);
+  if (on >= 0) {
+    StoreSetting(&ponder_enabled, on);
+    PrintLog(128, on ? "pondering enabled.\n" : "pondering disabled.\n");
     return 1;
   }
-  if (!strcmp(words[1], "on")) {
-    StoreSetting(&ponder_enabled, 1);
-    PrintLog(128, "pondering enabled.\n");
-  } else if (!strcmp(words[1], "off")) {
-    StoreSetting(&ponder_enabled, 0);
-    PrintLog(128, "pondering disabled.\n");
-  } else {
-    ponder_move = TextToMove(search_blocks[0], words[1], 0, side_to_move, 0);
-    previous_variation.pathl = 0;
-    previous_variation.path_depth = 0;
-  }
+  ponder_move = TextToMove(search_blocks[0], words[1], 0, side_to_move, 0);
+  previous_variation.pathl = 0;
+  previous_variation.path_depth = 0;
   return 1;
 }
 
@@ -258,15 +247,9 @@ int SkillCommand(search_block*) {
 }
 
 int SwindleCommand(search_block*) {
-  const char* word = word_count < 2 ? "" : words[1];
-  if (!strcmp(word, "on")) {
-    StoreSetting(&swindle_on, 1);
-  } else if (!strcmp(word, "off")) {
-    StoreSetting(&swindle_on, 0);
-  } else {
-    printf("usage:  swindle on|off\n");
-    fflush(stdout);
-  }
+  const int on = word_count < 2 ? -1 : SwitchWord(words[1]);
+  if (on < 0) return PrintUsage("usage:  swindle on|off\n");
+  StoreSetting(&swindle_on, on);
   return 1;
 }
 
