@@ -37,12 +37,11 @@ int ChannelCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  channel <n> [title]\n");
   const int channel = atoi(words[1]);
   if (channel) StoreSetting(&kibitz_channel, channel);
-  char title[kChannelTitleSize];
+  // The search output may read the title meanwhile: it is written a whole character at a time.
   int length = 0;
   for (const char* c = word_count > 2 ? words[2] : ""; *c && length < kChannelTitleSize - 1; c++)
-    if (*c != '*') title[length++] = *c;
-  title[length] = 0;
-  memcpy(channel_title, title, sizeof(title));
+    if (*c != '*') StoreSetting(&channel_title[length++], *c);
+  StoreSetting(&channel_title[length], '\0');
   return 1;
 }
 

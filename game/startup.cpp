@@ -76,7 +76,8 @@ void Main(int argc, char** argv) {
     fflush(stdout);
   }
   // SEAM(new game): StartNewGame(1) saves these settings as the defaults of every new game.
-  if (FileExists("tolvin.cpf")) {
+  if (FILE* personality = OpenCommandFile("tolvin.cpf")) {
+    fclose(personality);
     PrintLog(4095, "using default personality file \"tolvin.cpf\"\n");
     SetCommandLine("personality load tolvin.cpf");
     Option(block0);
