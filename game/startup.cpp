@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
 
 // SEAM(game loop): display_position = the position of search block 0.
 static void RefreshDisplayPosition() {}
