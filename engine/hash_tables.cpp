@@ -97,7 +97,9 @@ void StoreHashTable(search_block* tree, int ply, int depth, int wtm, int bound_t
   if (value > kMateThreshold) value += ply - 1;
   else if (value < -kMateThreshold) value -= ply - 1;
   const uint64_t data = static_cast<uint64_t>(value + 65536) & 0x1ffff;
-  const uint64_t word = data | (static_cast<uint64_t>(depth & 0x7fff) << 17) |
+  // The draft field holds 0..32767: a depth below 0 is stored as 0, never as a huge draft.
+  const uint64_t draft = depth < 0 ? 0 : depth > 0x7fff ? 0x7fff : depth;
+  const uint64_t word = data | (draft << 17) |
                         (static_cast<uint64_t>(move & 0x1fffff) << 32) |
                         (static_cast<uint64_t>(bound_type & 3) << 59) |
                         (static_cast<uint64_t>(search_age & 7) << 61);

@@ -68,6 +68,17 @@ TEST_F(HashTables, StoredWordMatchesLayout) {
 }
 
 // Two keys share a bucket; A's always-replace slot is [1] (bit 10 clear), B's is [2].
+TEST_F(HashTables, NegativeDepthIsStoredAsDraftZero) {
+  const uint64_t key = 0x3c3c3c3c5a5a5a5aull;
+  UseKey(key);
+  StoreHashTable(block.get(), 1, -3, 1, kExactBound, 40, kMove);
+  int alpha = -100;
+  EXPECT_EQ(Probe(1, 5, 1, &alpha, 100), kHashMiss);
+  EXPECT_EQ(block->ply_hash_moves[1], kMove);
+  EXPECT_EQ(Probe(1, 0, 1, &alpha, 100), kHashExact);
+  EXPECT_EQ(alpha, 40);
+}
+
 TEST_F(HashTables, DepthPreferredAndAlwaysReplaceSlotsWithAges) {
   const uint64_t a = 0x0000000000000155ull, b = 0x0000000000000555ull;
   ASSERT_EQ(a & tt_mask, b & tt_mask);
