@@ -361,3 +361,18 @@ TEST_F(SettingsCommands, TablebasePieceLimitOnceAccessIsOn) {
   egtb_enabled = 0;
   egtb_max_pieces = saved;
 }
+
+// The two layouts that no row of the table uses today.
+TEST(PersonalityPrinters, RankByFileAndFiveValueVectors) {
+  int32_t left[16], right[16];
+  for (int i = 0; i < 16; i++) left[i] = i, right[i] = -i;
+  testing::internal::CaptureStdout();
+  PrintRankFileTerm(left, right, 2);
+  PrintPairVectorTerm(left, left + 5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "    ----------- Middlegame -----------       ------------- Endgame -----------\n"
+            "      8   9  10  11  12  13  14  15   |  8  |   -8  -9 -10 -11 -12 -13 -14 -15 \n"
+            "      0   1   2   3   4   5   6   7   |  7  |    0  -1  -2  -3  -4  -5  -6  -7 \n"
+            "    ----- Middlegame -----       ------- Endgame ------\n"
+            "      0   1   2   3   4   |     |    5   6   7   8   9 \n");
+}
