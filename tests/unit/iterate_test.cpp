@@ -179,6 +179,18 @@ TEST(IterativeDeepening, CutoffShareOfTheStatistics) {
   }
 }
 
+TEST(IterativeDeepening, SixtyIterationsAtMost) {
+  // Bare kings: without a depth limit the search runs through every iteration quickly.
+  QuietSearchSettings settings(0);
+  ASSERT_TRUE(SetRoot("k7/8/8/8/8/8/8/7K w - -"));
+  noise_level = 0;
+  SearchOutcome outcome;
+  const std::string out = Printed(4, &outcome);
+  EXPECT_EQ(outcome.depth, 60);
+  EXPECT_NE(out.find("\n               60-> "), std::string::npos) << out;
+  EXPECT_EQ(out.find("61-> "), std::string::npos) << out;
+}
+
 TEST(IterativeDeepening, StopsAtTheNodeLimit) {
   QuietSearchSettings settings(30);
   search_node_limit = 20000;
