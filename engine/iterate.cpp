@@ -331,6 +331,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
         break;
       if (search_node_limit && tree->node_count.load(kRelaxed) >= static_cast<uint64_t>(search_node_limit))
         break;
+      if (iteration_depth >= kMaxIterations) break;  // the last iteration stays the search's depth
       iteration_depth++;
     }
 

@@ -276,8 +276,9 @@ void PrintSearchStatistics(search_block* tree) {
   PrintLog(8, "              time=%s  mat=%d", ShortTimeToText(ShownTime(elapsed)),
            tree->position.material_evaluation / pawn);
   PrintLog(8, "  n=%" PRIu64, tree->node_count.load(kRelaxed));
-  const int64_t cutoffs = int64_t{tree->fail_highs} + 1;
-  const int64_t first = int64_t{tree->first_move_fail_highs} + 1;
+  // The search has already counted both one higher, so that a search without cutoffs shows 100%.
+  const int64_t cutoffs = tree->fail_highs;
+  const int64_t first = tree->first_move_fail_highs;
   PrintLog(8, "  fh=%u%%", static_cast<unsigned>(100 * first / std::max<int64_t>(cutoffs, 1)));
   PrintLog(8, "  nps=%s\n", CountToText(static_cast<uint32_t>(nps_estimate)));
 

@@ -161,6 +161,36 @@ TEST(IterativeDeepening, PrintedLinesAndStatistics) {
   EXPECT_NE(out.find(nodes), std::string::npos) << out;
 }
 
+// The cutoff share is that of the counters as the search left them, each counted one higher
+// once before the block is printed. Shallow searches have few cutoffs, where a second count would
+// show.
+TEST(IterativeDeepening, CutoffShareOfTheStatistics) {
+  for (int depth = 1; depth <= 4; depth++) {
+    QuietSearchSettings settings(depth);
+    ASSERT_TRUE(SetRoot(kMiddleGame));
+    SearchOutcome outcome;
+    const std::string out = Printed(8, &outcome);
+    const search_block* tree = search_blocks[0];
+    ASSERT_GT(tree->fail_highs, 0);
+    char share[48];
+    snprintf(share, sizeof share, "  fh=%d%%  nps=",
+             100 * tree->first_move_fail_highs / tree->fail_highs);
+    EXPECT_NE(out.find(share), std::string::npos) << depth << ": " << share << "\n" << out;
+  }
+}
+
+TEST(IterativeDeepening, SixtyIterationsAtMost) {
+  // Bare kings: without a depth limit the search runs through every iteration quickly.
+  QuietSearchSettings settings(0);
+  ASSERT_TRUE(SetRoot("k7/8/8/8/8/8/8/7K w - -"));
+  noise_level = 0;
+  SearchOutcome outcome;
+  const std::string out = Printed(4, &outcome);
+  EXPECT_EQ(outcome.depth, 60);
+  EXPECT_NE(out.find("\n               60-> "), std::string::npos) << out;
+  EXPECT_EQ(out.find("61-> "), std::string::npos) << out;
+}
+
 TEST(IterativeDeepening, StopsAtTheNodeLimit) {
   QuietSearchSettings settings(30);
   search_node_limit = 20000;

@@ -409,12 +409,12 @@ TEST_F(SearchOutput, StatisticsBlock) {
     std::string shown;
   } cases[] = {
       {100, 0xcff,
-       "              time=12.34  mat=3  n=123456  fh=91%  nps=1.0M\n"
+       "              time=12.34  mat=3  n=123456  fh=90%  nps=1.0M\n"
        "              ext-> check=1K qcheck=20 reduce=2.5M/999\n"
        "              predicted=4  evals=45K  50move=7  EGTBprobes=12  hits=3\n"
        "              SMP->  splits=3  aborts=1  data=5/1024  elap=1:05\n"},
-      {100, 0xcef, "              time=12.34  mat=3  n=123456  fh=91%  nps=1.0M\n"},
-      {0, 0xcef, "              time=12.34  mat=300  n=123456  fh=91%  nps=1.0M\n"},
+      {100, 0xcef, "              time=12.34  mat=3  n=123456  fh=90%  nps=1.0M\n"},
+      {0, 0xcef, "              time=12.34  mat=300  n=123456  fh=90%  nps=1.0M\n"},
   };
   for (const auto& c : cases) {
     pawn_value = c.pawn, display_mask = c.mask;
