@@ -623,7 +623,7 @@ const char* CountToText(uint64_t count);
 // or the line at the end of an iteration (kind 5); a line ending in a hash hit is extended from
 // the table first (the extension stays in line). time in centiseconds.
 void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
-                    variation_record* line);
+                    variation_record* line, int force = 0);
 // Chess-server and xboard output of one result (kinds 1 mate announcement, 2 search result,
 // 3 and 4 text, 5 iteration, 6 fail high).
 void PostAnalysis(int kind, int wtm, int depth, int time, int value, uint64_t nodes,

@@ -312,7 +312,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (!stopped && v != -32767 &&
           (noise_passed.load(kRelaxed) || solved >= exit_count || v > kMateThreshold ||
            tree->variations[0].path_end_kind == 2))
-        PrintVariation(tree, 5, wtm, elapsed, v, &tree->variations[0]);
+        PrintVariation(tree, 5, wtm, elapsed, v, &tree->variations[0], 1);
       root_alpha = v - kWindow;
       root_value.store(root_alpha, kRelaxed);
       root_beta = v + kWindow;

@@ -94,7 +94,7 @@ const char* CountToText(uint64_t count) {
 }
 
 void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
-                    variation_record* line) {
+                    variation_record* line, int force) {
   const uint64_t nodes = tree->node_count.load(kRelaxed);
   if (static_cast<int64_t>(nodes) > noise_level) noise_passed.store(1, kRelaxed);
   int heavy = 0;
@@ -138,7 +138,9 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
   AcquireSpinLock(output_lock);
   SetPostText(text.text);
   if (heavy > 1 && thread_limit.load(kRelaxed) > 1) text.Add(" (s=%d)", heavy);
-  if (noise_passed.load(kRelaxed)) {
+  // A caller forces the line out when a quick search found something worth showing (a mate, a
+  // solved test position, a tablebase line) before the noise level was reached.
+  if (force || noise_passed.load(kRelaxed)) {
     PrintLog(level, "               ");
     PrintLog(level, kind == 5 ? "%2i-> %s%s   " : "%2i   %s%s   ", iteration_depth,
              TimeToText(ShownTime(time)), ScoreToText(value, wtm));

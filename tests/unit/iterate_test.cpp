@@ -80,6 +80,18 @@ TEST(IterativeDeepening, MateWithinTheDepthEndsTheSearchFromIterationFour) {
   last_mate_score = 0;
 }
 
+// A mate found long before the noise level still prints its line at the end of the iteration.
+TEST(IterativeDeepening, QuickMatePrintsItsLineBeforeTheNoiseLevel) {
+  QuietSearchSettings settings(2);
+  noise_level = 100000000;
+  ASSERT_TRUE(SetRoot("6k1/5ppp/8/8/8/8/8/R5K1 w - -"));
+  SearchOutcome outcome;
+  const std::string out = Printed(4, &outcome);
+  EXPECT_EQ(outcome.value, 32766);
+  EXPECT_NE(out.find(" 2->"), std::string::npos) << out;
+  EXPECT_NE(out.find("Ra8#"), std::string::npos) << out;
+}
+
 // A window far from the value fails high (or low) three times, widening by 100, 200 and then to
 // the full range; each step prints its mark for White to move.
 TEST(IterativeDeepening, AspirationWindowWidensInThreeSteps) {
