@@ -74,6 +74,22 @@ bool EGTBIsAvailable(int32_t row, int32_t side);
 EGTBIndexFn EGTBIndexFunction(int32_t row, int32_t side);
 
 // ---------------------------------------------------------------------------------------------
+// Services of the engine: registration, the block cache and the probe
+
+// Probe result of a position whose value is not available.
+constexpr int32_t EGTB_NO_VALUE = 32767;
+
+// Forgets every registered table, registers the table files found on the directory list (split
+// at "," and ";") and returns the largest piece count among them (3 to 6), or 0 for none.
+int32_t EGTBInitialize(const char* directories);
+// Empties the cache and takes the caller's block as the new one: 1, or 0 (the cache is off)
+// for a size below 32 bytes. The block stays the caller's.
+int32_t EGTBSetCache(void* block, size_t size);
+// The stored value of one position: 0 a draw, EGTB_NO_VALUE none, else a win (greater: shorter)
+// or a loss. An index at or above the side's entry count has no value. Any thread may call it.
+int32_t EGTBProbeValue(int32_t table, int32_t side, uint64_t index);
+
+// ---------------------------------------------------------------------------------------------
 // Material tree: ten piece counts (White pawns, knights, bishops, rooks, queens, then Black's)
 // to a signed row, negative when the colours are swapped against the table's name.
 

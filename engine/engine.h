@@ -614,3 +614,83 @@ void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, 
 // The statistics block after a search (display levels 8 and 16). The fail-high counters are
 // shown counted one higher; the block's counters are left as they are.
 void PrintSearchStatistics(search_block* tree);
+// The current-move status line (depth, time, root moves started, move, speed) ending in a
+// carriage return, on standard output only; the caller holds output_lock.
+void PrintCurrentMoveStatus(const search_block* tree, int32_t elapsed);
+// Move selection and killers. next_status[ply].phase = 1 starts a node; the result is the phase
+// code of the move put in ply_moves[ply] (1 hash, 3 good capture, 4 and 5 killers, 8 other), or
+// 0 when no move is left.
+
+int SelectNextMove(search_block* tree, int ply, int wtm);
+int SelectNextEvasion(search_block* tree, int ply, int wtm);
+void UpdateKillers(search_block* tree, int ply, packed_move move);
+
+// ---------------------------------------------------------------------------------------------
+// Searches. Values are centipawns from the side to move; mate scores are 32768 less the ply at
+// which the mated side is to move (the root being ply 1), so a reply that mates scores 32766.
+
+int QuiesceWithChecks(search_block* tree, int alpha, int beta, int wtm, int ply);
+int QuiesceCaptures(search_block* tree, int alpha, int beta, int wtm, int ply);
+int QuiesceEvasions(search_block* tree, int alpha, int beta, int wtm, int ply);
+
+int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth, int ply,
+                    int do_null);
+// 1 and the score (from the side to move, mate distances counted from this node's side) when
+// the position at ply is found in a tablebase, else 0.
+int ProbeTablebase(search_block* tree, int ply, int wtm, int* score);
+// 1 when the fifty-move counter of ply is above 99 or the position is anywhere in the
+// repetition list of wtm.
+int IsDrawByRuleOrRepetition(search_block* tree, int ply, int wtm);
+
+// Root move list and root search.
+extern int32_t tb_swindle;          // the root is a table draw the side to move tries to win
+extern int32_t tb_root_unresolved;  // a table win whose line cannot be followed in the tables
+extern int32_t best_change_depth;   // iteration at which the best root move last changed
+
+void BuildRootMoveList(int wtm);
+int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth);
+int SelectNextRootMove(search_block* tree, int wtm);
+// A root move (made at ply 1) whose value beats the window's lower bound.
+void RecordRootBest(search_block* tree, int value, int beta);
+// The same with move_made 0 for the empty line of a root without a move to search.
+void RecordRootLine(search_block* tree, int value, int beta, int move_made);
+
+// Iterative deepening and pondering.
+constexpr int kMaxSolutionMoves = 16;
+extern int32_t book_move_played;  // the last result came from the opening book
+extern int32_t search_begin_time, search_end_time;
+extern int32_t elapsed_start_time;
+extern int32_t exit_count;  // a test position stops after this many solved iterations in a row
+extern packed_move solution_moves[kMaxSolutionMoves];
+extern int32_t solution_count;
+extern int32_t solution_is_avoid;
+extern packed_move ponder_move;  // the move the opponent is expected to play
+extern packed_move ponder_replies[kMaxMovesPerPosition];  // the opponent's legal moves, 0 illegal
+extern int32_t ponder_reply_count;
+extern int32_t ponder_value;
+extern char hint_text[16];
+
+// Searches block 0's position for wtm; search_type 2 is the short search for a move to ponder.
+// Returns the value of the last completed iteration; the line is left in variations[0].
+int IterativeDeepening(int wtm, int search_type, int root_list_prepared);
+// 0 not pondered, 1 the expected move was played, 2 the ponder search ended by itself, 3 it was
+// stopped by other input. wtm is the opponent, to move in block 0.
+int PonderOnOpponentTime(int wtm);
+
+// Writes move into the table entry of the position (wtm to move): its move field when an entry
+// of the position is there, else a new always-replace entry of value 0 and draft 0.
+void InstallHashMove(search_block* tree, int wtm, packed_move move);
+
+// ---------------------------------------------------------------------------------------------
+// Parallel search: the hooks the search calls. With thread_limit at most 1 no thread starts and
+// no node splits.
+
+typedef int (*helper_thread_start)(int thread);
+// 1 when the node was split and searched to its end by the group, 0 when no split was made.
+int CreateSplitPoint(search_block* block);
+// 1 when the root may split now.
+int RootSplitAllowed();
+void StartHelperThread(helper_thread_start start, int thread);
+int HelperThreadMain(int thread);
+// Spins until ready_threads reaches thread_limit.
+void WaitForAllThreads();

@@ -2,6 +2,7 @@
 // table: allocation, probe, store and clearing.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/engine.h"
 
@@ -108,6 +109,22 @@ void StoreHashTable(search_block* tree, int ply, int depth, int wtm, int bound_t
   }
   if (old_key != key) WriteEntry(AlwaysReplaceEntry(bucket, old_key), old_data, old_key);
   WriteEntry(preferred, word, key);
+}
+
+void InstallHashMove(search_block* tree, int wtm, packed_move move) {
+  if (!tt_table) return;
+  const uint64_t key = PositionKey(tree, wtm);
+  tt_bucket& bucket = tt_table[key & tt_mask];
+  const uint64_t move_field = static_cast<uint64_t>(move & 0x1fffff) << 32;
+  for (tt_entry* entry : {&bucket.entries[0], &AlwaysReplaceEntry(bucket, key)}) {
+    const uint64_t data = entry->data_word.load(kRelaxed);
+    if ((data ^ entry->check_word.load(kRelaxed)) != key) continue;
+    WriteEntry(*entry, (data & ~(0x1fffffull << 32)) | move_field, key);
+    return;
+  }
+  const uint64_t value_zero = 65536;
+  WriteEntry(AlwaysReplaceEntry(bucket, key),
+             value_zero | move_field | (static_cast<uint64_t>(search_age & 7) << 61), key);
 }
 
 void ClearHashScores() {

@@ -162,6 +162,18 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
     UnmakeMove(tree, ply, line->path[ply], wtm ^ ((ply - 1) & 1));
 }
 
+void PrintCurrentMoveStatus(const search_block* tree, int32_t elapsed) {
+  printf(searching_ponder ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
+         iteration_depth, TimeToText(ShownTime(elapsed)), tree->root_count_text);
+  if ((display_mask & 96) == 96) {
+    printf("%d. ", game_move_number);
+    if (search_side == kBlack) printf("... ");
+  }
+  printf("%s(%snps)             \r", tree->root_move_text,
+         CountToText(static_cast<uint32_t>(nps_estimate)));
+  fflush(stdout);
+}
+
 void PostAnalysis(int kind, int wtm, int depth, int time, int value, uint64_t nodes,
                   int egtb_hits, const char* text) {
   const uint64_t nps = time > 0 ? 100 * nodes / static_cast<uint64_t>(time) : nodes;

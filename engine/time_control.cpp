@@ -32,16 +32,8 @@ int RootMovesTaken() {
 void PrintProgressLine(search_block* tree, int32_t elapsed) {
   AcquireSpinLock(output_lock);
   if (elapsed > next_progress_time) {
-    printf(searching_ponder ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
-           iteration_depth, TimeToText(ShownTime(elapsed)), tree->root_count_text);
-    if ((display_mask & 96) == 96) {
-      printf("%d. ", game_move_number);
-      if (search_side == kBlack) printf("... ");
-    }
-    printf("%s(%snps)             \r", tree->root_move_text,
-           CountToText(static_cast<uint32_t>(nps_estimate)));
+    PrintCurrentMoveStatus(tree, elapsed);
     next_progress_time = (elapsed / 1500) * 1500 + 1500;
-    fflush(stdout);
   }
   ReleaseSpinLock(output_lock);
 }

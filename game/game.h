@@ -134,6 +134,17 @@ extern int searching_for_ponder_move;  // the short search that picks a move to 
 extern int predicted_count;     // opponent moves the engine predicted (and pondered) this game
 extern int book_search_active;  // the search runs over the book moves only
 extern int annotating;          // the annotate command runs
+extern int force_mode;          // moves are recorded, the engine does not search
+extern int game_finished;       // the game is over
+extern int interrupt_kind;      // why input stopped a search: 1 the predicted move, 2 other
+extern int32_t last_opponent_move;  // the opponent's last move (a packed_move)
+
+// The book move of the side to move in tree, left as the line variations[1]: 1, else 0.
+// root_list_prepared: the caller has built root_list already.
+int SelectBookMove(search_block* tree, int wtm, int root_list_prepared);
+// Called on thread 0 from inside a search when input waits: runs what was typed and sets
+// search_abort and interrupt_kind as the line asks.
+void CheckInputDuringSearch(int ply);
 extern int tournament_mode;       // 1: "mode tournament"
 extern int opponent_is_computer;  // set by "computer" and the C list
 
@@ -163,6 +174,25 @@ extern int32_t usage_percent;      // -50..50
 extern int32_t timebook_factor, timebook_span;  // extra time after leaving the book
 extern std::atomic<int32_t> fixed_move_time;    // "st"; 0 none
 extern int ponder_enabled;         // think on the opponent's time
+extern int smpnice_on;             // extra threads end after a search when pondering is off
+extern int swindle_on;             // try to win drawn tablebase positions
+extern int trace_depth;            // "trace": a banner at every iteration when not 0
+
+// ---- Benchmark ---------------------------------------------------------------------------
+
+struct benchmark_position {
+  const char* placement;
+  const char* side;      // "w" or "b"
+  const char* castling;  // NULL: no castling field
+  int depth;             // search depth before the offset
+};
+constexpr int kBenchmarkPositions = 6;
+extern const benchmark_position benchmark_positions[kBenchmarkPositions];
+// Searches every built-in position in block 0 to its depth plus offset, each from cleared hash
+// tables as a search on the engine's own time, and adds the nodes searched and the centiseconds
+// taken. The caller sets the time per move (a fixed time long enough not to cut the searches)
+// and the display mask; the last position stays set up.
+void SearchBenchmarkPositions(int offset, uint64_t* nodes, int64_t* centiseconds);
 
 // Engine state that start-up and the frame read (owned by the engine core).
 extern int side_to_move;  // 1 White, 0 Black

@@ -8,3 +8,7 @@ int game_move_number = 1;
 int move_played = 0;
 int searching_for_ponder_move = 0;
 int predicted_count = 0;
+int force_mode = 0;
+int game_finished = 0;
+int interrupt_kind = 0;
+int32_t last_opponent_move = 0;

@@ -1,0 +1,272 @@
+// The recursive search below the root: principal-variation alpha-beta with the transposition
+// table, tablebase probes, null move, check extension, late-move reduction, futility pruning
+// near the leaves and the split test of the parallel search; and the draw test of book selection.
+#include "engine/search_internal.h"
+
+using namespace search_detail;
+
+namespace {
+
+constexpr int kMaxPly = 64;
+constexpr int kFutilityWindow = 32268;  // futility only while |alpha| is below this
+
+inline int Stopped(const search_block* tree) {
+  return search_abort.load(kRelaxed) || tree->stop_flag.load(kRelaxed);
+}
+
+// On thread 0, runs the commands typed while the search runs.
+inline void PollInput(const search_block* tree, int ply) {
+  if (tree->owner_thread == 0 && InputWaiting()) CheckInputDuringSearch(ply);
+}
+
+// A cutoff by move with value v: the quiet move becomes killer 1, the result a lower bound.
+inline int Cutoff(search_block* tree, int ply, int depth, int wtm, packed_move move, int v,
+                  int first_move) {
+  UpdateKillers(tree, ply, move);
+  StoreHashTable(tree, ply, depth, wtm, kLowerBound, v, move);
+  tree->fail_highs++;
+  if (first_move) tree->first_move_fail_highs++;
+  return v;
+}
+
+// A tablebase value seen from the node: mate distances counted from the root, a table draw of
+// draw score 0 moved one point toward the side ahead in material.
+inline int TablebaseValue(const search_block* tree, int ply, int wtm, int score) {
+  if (score > kMateThreshold) return score + 1 - ply;
+  if (score < -kMateThreshold) return score + ply;
+  if (score == 0) {
+    const int material = wtm ? tree->position.material_evaluation : -tree->position.material_evaluation;
+    return side_draw_score[wtm] + (material > 0) - (material < 0);
+  }
+  return score;
+}
+
+}  // namespace
+
+int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth, int ply,
+                    int do_null) {
+  // Node count, time check and input polling.
+  if (CountNode(tree, 1) <= 0) {
+    nodes_until_check.store(check_interval_nodes, kRelaxed);
+    if (ShouldStopSearch(tree, 0)) {
+      time_abort_count.fetch_add(1, kRelaxed);
+      search_abort.store(1, kRelaxed);
+      return 0;
+    }
+    PollInput(tree, ply);
+  }
+  if (ply >= kMaxPly) return beta;
+
+  // Draw by the fifty-move rule or by repetition.
+  if (IsDrawByRule(tree, ply, wtm)) {
+    const int value = side_draw_score[wtm];
+    if (value < beta) EndLineHere(tree, ply, 0);
+    return value;
+  }
+
+  // Transposition table.
+  int hash_value = alpha;
+  switch (ProbeHashTable(tree, ply, depth, wtm, &hash_value, beta)) {
+    case kHashLower:
+      return beta;
+    case kHashUpper:
+      return alpha;
+    case kHashExact:
+      if (hash_value < beta) EndLineHere(tree, ply, 1);
+      return hash_value;
+    case kHashTablebase:
+      if (hash_value < beta) EndLineHere(tree, ply, 2);
+      return hash_value;
+    case kHashAvoidNull:
+      do_null = 0;
+      break;
+  }
+
+  // Tablebases, where a capture or promotion may have brought the position into them.
+  const position_record& position = tree->position;
+  if (ply <= iteration_depth && position.TotalAllPieces <= egtb_search_pieces &&
+      NoCastleRights(tree, ply) && ((tree->ply_moves[ply - 1] & kCaptureOrPromoteMask) || ply < 3)) {
+    tree->egtb_probes++;
+    int score;
+    if (ProbeTablebase(tree, ply, wtm, &score)) {
+      tree->egtb_hits++;
+      const int value = TablebaseValue(tree, ply, wtm, score);
+      if (value < beta) EndLineHere(tree, ply, 2);
+      StoreHashTable(tree, ply, kTablebaseDraft, wtm, kExactBound, value, 0);
+      return value;
+    }
+  }
+
+  tree->check_flags[ply + 1] = 0;
+  tree->move_bounds[ply + 1] = tree->move_bounds[ply];
+  if (!MoveBufferHasRoom(tree, ply)) return LeafEvaluation(tree, alpha, beta, wtm, ply);
+  const int in_check = tree->check_flags[ply];
+
+  // Null move: the opponent moves twice; if that still fails high, so will a real move.
+  const int pieces = position.piece_counts[wtm][0];
+  if (do_null && alpha == beta - 1 && !in_check && pieces && (pieces > 9 || depth < 7)) {
+    tree->ply_moves[ply] = 0;
+    tree->move_phases[ply] = 0;
+    ply_state& next = tree->ply_states[ply + 1];
+    next = tree->ply_states[ply];
+    next.fifty_move_count = 0;  // no repetition is seen across the null move
+    const uint64_t saved_key = tree->position.hash_key;
+    if (next.ep_square) {
+      tree->position.hash_key ^= enpassant_keys[next.ep_square];
+      next.ep_square = 0;
+    }
+    const int null_depth = depth - null_move_reduction - 1;
+    const int v = null_depth > 0
+                      ? -AlphaBetaSearch(tree, -beta, -beta + 1, wtm ^ 1, null_depth, ply + 1, 0)
+                      : -QuiesceWithChecks(tree, -beta, -beta + 1, wtm ^ 1, ply + 1);
+    tree->position.hash_key = saved_key;
+    if (Stopped(tree)) return 0;
+    if (v >= beta) {
+      StoreHashTable(tree, ply, depth, wtm, kLowerBound, v, 0);
+      return v;
+    }
+  }
+
+  // The moves.
+  const int original_alpha = alpha;
+  const uint64_t entry_nodes = tree->node_count.load(kRelaxed);
+  int searched = 0;
+  int upper = beta;  // the window's upper bound for the next move: beta, then a null window
+  tree->next_status[ply].phase = 1;
+  for (;;) {
+    const int phase = in_check ? SelectNextEvasion(tree, ply, wtm) : SelectNextMove(tree, ply, wtm);
+    if (!phase) break;
+    tree->move_phases[ply] = static_cast<int8_t>(phase);
+    const packed_move move = tree->ply_moves[ply];
+    MakeMove(tree, ply, move, wtm);
+    // Outside check, a move that leaves the own king attacked is illegal. In check the evasions
+    // are legal; the hash move, not generated here, is tested as well.
+    if ((!in_check || phase == 1) && InCheck(tree, wtm)) {
+      if (!in_check) CountNode(tree, 0);
+      UnmakeMove(tree, ply, move, wtm);
+      continue;
+    }
+
+    // Extension or reduction.
+    int extension = 0;
+    if (InCheck(tree, wtm ^ 1)) {
+      tree->check_flags[ply + 1] = 1;
+      extension = check_extension;
+      tree->check_extensions++;
+    } else {
+      tree->check_flags[ply + 1] = 0;
+      if (phase == 8) {
+        tree->reduction_candidates++;
+        if (MayReduce(tree, move, wtm, depth, in_check)) {
+          extension = -lmr_reduction;
+          tree->reductions++;
+        }
+      }
+    }
+    int step = extension - 1;
+
+    // Futility near the leaves, judged on the material balance after the move.
+    int quiesce = 0;
+    if (searched && extension <= 0 && !in_check && !tree->check_flags[ply + 1] &&
+        alpha > -kFutilityWindow && alpha < kFutilityWindow) {
+      const int material = wtm ? position.material_evaluation : -position.material_evaluation;
+      if ((depth == 2 && material + futility_margin <= alpha) ||
+          (depth == 3 && material + extended_futility_margin <= alpha))
+        quiesce = 1;
+      else if (depth == 4 && material + razoring_margin <= alpha)
+        step -= 1;
+    }
+
+    int v;
+    if (quiesce || depth + step <= 0)
+      v = -QuiesceWithChecks(tree, -upper, -alpha, wtm ^ 1, ply + 1);
+    else
+      v = -AlphaBetaSearch(tree, -upper, -alpha, wtm ^ 1, depth + step, ply + 1, 1);
+    // A reduced move (late move or razoring margin) that beats alpha is searched again one ply
+    // shallower than the node.
+    if (v > alpha && step < -1)
+      v = -AlphaBetaSearch(tree, -upper, -alpha, wtm ^ 1, depth - 1, ply + 1, 1);
+    if (Stopped(tree)) {
+      UnmakeMove(tree, ply, move, wtm);
+      return 0;
+    }
+
+    if (v > alpha) {
+      if (v >= beta) {
+        UnmakeMove(tree, ply, move, wtm);
+        return Cutoff(tree, ply, depth, wtm, move, v, searched == 0);
+      }
+      if (searched) {
+        // A null-window result inside the window: the full window decides.
+        const int full_depth = depth + (step > -1 ? step : -1);
+        v = full_depth > 0 ? -AlphaBetaSearch(tree, -beta, -alpha, wtm ^ 1, full_depth, ply + 1, 1)
+                           : -QuiesceWithChecks(tree, -beta, -alpha, wtm ^ 1, ply + 1);
+        if (Stopped(tree)) {
+          UnmakeMove(tree, ply, move, wtm);
+          return 0;
+        }
+        if (v >= beta) {
+          UnmakeMove(tree, ply, move, wtm);
+          return Cutoff(tree, ply, depth, wtm, move, v, 0);
+        }
+        if (v > alpha) alpha = v;
+      } else {
+        alpha = v;
+      }
+    }
+    searched++;
+    upper = alpha + 1;
+    UnmakeMove(tree, ply, move, wtm);
+    if (Stopped(tree)) return 0;
+
+    // Split point: idle threads share the remaining moves of this node.
+    if (idle_threads.load(kRelaxed) > 0 &&
+        tree->node_count.load(kRelaxed) - entry_nodes > static_cast<uint64_t>(split_min_nodes)) {
+      tree->split_alpha = alpha;
+      tree->split_beta = beta;
+      tree->split_value = alpha;
+      tree->split_side = wtm;
+      tree->split_depth = depth;
+      tree->split_ply = ply;
+      if (CreateSplitPoint(tree)) {
+        if (Stopped(tree)) return 0;
+        PollInput(tree, ply);
+        const int s = tree->split_best;
+        if (s >= beta) {
+          UpdateKillers(tree, ply, tree->cutoff_move);
+          StoreHashTable(tree, ply, depth, wtm, kLowerBound, s, tree->cutoff_move);
+          tree->fail_highs++;
+          return s;
+        }
+        if (s > alpha) {
+          alpha = s;
+          break;
+        }
+      }
+    }
+  }
+
+  if (!searched) {
+    // Mate or stalemate.
+    const int value = InCheck(tree, wtm) ? ply - 32768 : side_draw_score[wtm];
+    if (alpha <= value && value < beta) EndLineHere(tree, ply, 0);
+    return value;
+  }
+  if (alpha == original_alpha) {
+    StoreHashTable(tree, ply, depth, wtm, kUpperBound, alpha, 0);
+    return alpha;
+  }
+  BackUpLine(tree, ply);
+  const packed_move best = tree->variations[ply].path[ply];
+  UpdateKillers(tree, ply, best);
+  StoreHashTable(tree, ply, depth, wtm, kExactBound, alpha, best);
+  return alpha;
+}
+
+int IsDrawByRuleOrRepetition(search_block* tree, int ply, int wtm) {
+  if (tree->ply_states[ply].fifty_move_count > 99) return 1;
+  const uint64_t key = tree->position.hash_key;
+  for (int i = 0; i < tree->repetition_counts[wtm]; i++)
+    if (tree->repetition_keys[wtm][i] == key) return 1;
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The built-in benchmark positions and their searches, as the bench command runs them.
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "game/game.h"
+
+const benchmark_position benchmark_positions[kBenchmarkPositions] = {
+    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5", "w", nullptr, 15},
+    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R", "w", "KQkq", 15},
+    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8", "w", nullptr, 18},
+    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1", "b", nullptr, 15},
+    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1", "b", nullptr, 16},
+    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 15},
+};
+
+void SearchBenchmarkPositions(int offset, uint64_t* nodes, int64_t* centiseconds) {
+  search_block* tree = search_blocks[0];
+  for (const benchmark_position& position : benchmark_positions) {
+    printf(".");
+    fflush(stdout);
+    char placement[96], side[4], castling[8];
+    snprintf(placement, sizeof placement, "%s", position.placement);
+    snprintf(side, sizeof side, "%s", position.side);
+    snprintf(castling, sizeof castling, "%s", position.castling ? position.castling : "-");
+    char* fields[3] = {placement, side, castling};
+    SetPositionFromFen(tree, position.castling ? 3 : 2, fields, 0);
+    search_depth_limit = offset + position.depth;
+    ClearHashTables();
+    previous_variation.path_depth = 0;
+    searching_own_move = 1;
+    tree->ply_states[1] = tree->ply_states[0];
+    IterativeDeepening(side_to_move, 1, 0);
+    searching_own_move = 0;
+    *nodes += tree->node_count.load(std::memory_order_relaxed);
+    *centiseconds += search_end_time - search_begin_time;
+  }
+}
