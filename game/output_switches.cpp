@@ -8,3 +8,5 @@ int kibitz_channel = 0;
 char channel_title[kChannelTitleSize] = "";
 int line_length = 80;
 int32_t noise_level = 200000;
+int alarm_char = 7;
+int speech_on = 0;

@@ -17,12 +17,15 @@ int SetPositionFromLine(int first) {
   }
   SetPositionFromFen(search_blocks[0], word_count - first, words + first, 0);
   game_move_number = 1;
-  // SEAM(game record): with Black to move, side_to_move = White and RecordPassMove() writes
-  // "pass" into White's first slot and gives the move back to Black.
-  // SEAM(pondering): ponder_move = 0.
+  // With Black to move, White's first move is a pass in the game record.
+  if (side_to_move == kBlack) {
+    side_to_move = kWhite;
+    RecordPassMove();
+  }
+  ponder_move = 0;
   previous_variation.pathl = 0;
   previous_variation.path_depth = 0;
-  // SEAM(game flow): game_finished = 0.
+  game_finished = 0;
   // The position just set becomes the start text of the game (start_position_text).
   snprintf(command_line, sizeof(command_line), "savepos *");
   Option(search_blocks[0]);

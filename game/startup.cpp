@@ -8,9 +8,6 @@
 #include "game/game.h"
 #include "platform/platform.h"
 
-// SEAM(game loop): display_position = the position of search block 0.
-static void RefreshDisplayPosition() {}
-
 // Copies a command word or line into command_line, cut to fit.
 static void SetCommandLine(const char* text) {
   snprintf(command_line, sizeof(command_line), "%s", text);
@@ -75,7 +72,7 @@ void Main(int argc, char** argv) {
     printf("*whisper Hello from Tolvin v%s! (%d cpu%s)\n", kVersionText, cpus, plural);
     fflush(stdout);
   }
-  // SEAM(new game): StartNewGame(1) saves these settings as the defaults of every new game.
+  StartNewGame(1);
   if (FileExists("tolvin.cpf")) {
     PrintLog(4095, "using default personality file \"tolvin.cpf\"\n");
     SetCommandLine("personality load tolvin.cpf");
