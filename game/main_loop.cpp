@@ -62,6 +62,7 @@ int WaitForOpponent(search_block* tree, int* r, int* value, packed_move* move) {
     }
     // With r 3 the line that stopped the ponder search is in command_line already.
     if (*r != 3) ReadCommandLine();
+    else command_from_user = 1;
     command_time = ClockCentiseconds();
     const int result = Option(tree);
     if (result == -1) return kEngineToMove;
