@@ -36,8 +36,8 @@ void StartNewGame(int save_defaults) {
   }
   const int cpus = thread_limit > 1 ? thread_limit.load() : 1;
   if (server_mode) printf("*whisper Hello from Tolvin v%s !\n", kVersionText);
-  if (gui_mode)
-    printf("tellicsnoalias set 1 Tolvin v%s (%d cpu%s)\n", kVersionText, cpus, cpus == 1 ? "" : "s");
+  const char* plural = cpus == 1 ? "" : "s";
+  if (gui_mode) printf("tellicsnoalias set 1 Tolvin v%s (%d cpu%s)\n", kVersionText, cpus, plural);
   fflush(stdout);
 
   game_finished = 0;

@@ -149,6 +149,25 @@ def move_number_and_illegal_moves():
 
 
 @t.case
+def no_pondering_when_input_is_not_a_terminal():
+    # Pondering stays switched on, but no search could see the next line: the engine waits.
+    r = harness.run(t.binary, stdin="sd 2\ne4\nd4\nquit\n", timeout=60)
+    t.equal("exit code", r.returncode, 0)
+    t.true("no pondering", "pondering" not in r.stdout, r.stdout)
+    t.equal("replies", len(REPLY.findall(r.stdout)), 2)
+
+
+@t.case
+def new_game_after_log_off():
+    r, text = play(["log off", "e4", "new", "e4", "quit"])
+    t.equal("replies", len(REPLY.findall(text)), 2)
+    # The pair switched off stays removed; the new game, after a move, gets the next pair.
+    t.equal("files", sorted(p for p in r.created if p[:4] in ("log.", "game")),
+            ["game.002", "log.002"])
+    t.equal("game.002", len(r.text("game.002").split("\n")), 3)
+
+
+@t.case
 def manual_clock_loop():
     r = harness.run(t.binary, stdin="tt\n100\n\n-1\nquit\n", timeout=60)
     limit = "              time surplus %s  time limit %s (+0.00) (%s)\n"

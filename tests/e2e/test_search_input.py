@@ -55,6 +55,64 @@ def refused_command_while_thinking():
     closed(s)
 
 
+def thinking(lines):
+    """A session whose first search (for Black, after e4) lasts until "?" is typed."""
+    s = harness.Session(t.binary, timeout=120)
+    s.expect(prompt(1))
+    s.send("st 600\nsd 40\ne4\n" + lines)
+    return s
+
+
+@t.case
+def history_while_thinking_as_black():
+    s = thinking("history")
+    t.contains("listing", s.expect("  ...\n"), "    white       black\n  1  e4          ...\n")
+    s.send("?")
+    s.expect("\x07Black(1): ")
+    closed(s)
+
+
+@t.case
+def history_while_pondering_on_blacks_move():
+    s = harness.Session(t.binary, timeout=120)
+    s.expect(prompt(1))
+    s.send("st 1\nsd 40\ngo")
+    first = s.expect("[pondering]\n")
+    move = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
+    s.send("history")
+    listing = s.expect("  ...\n")
+    t.contains("echo", listing, "Black(1): history\n")
+    t.contains("listing", listing, "    white       black\n  1  %-10s  ...\n" % move)
+    closed(s)
+
+
+@t.case
+def force_while_thinking_runs_after_the_search_stops():
+    # The search for Black's reply to e4 stops; the engine does not play its move, the line
+    # puts d4 in place of e4, and the engine then answers d4.
+    s = thinking("force d4")
+    s.expect("Black(1): force d4\n")
+    s.expect("NOTICE: 60 moves to next time control\n")
+    s.send("?")
+    s.expect("\x07Black(1): ")
+    r = closed(s)
+    record = r.text("game.001").split("\n")
+    t.equal("record", record[0].strip(), "d4")
+    t.true("reply recorded", record[1].strip() != "", r.text("game.001"))
+    t.equal("one reply", r.stdout.count("\x07Black(1): "), 1)
+
+
+@t.case
+def new_while_thinking_starts_a_new_game_without_a_reply():
+    s = thinking("new")
+    s.expect("Black(1): new\n")
+    s.expect(prompt(1))
+    r = closed(s)
+    t.equal("the old game", r.text("game.001"), "       e4\n")
+    t.equal("the new pair", (r.exists("log.002"), r.exists("game.002")), (True, True))
+    t.true("no reply", "\x07Black(1): " not in r.stdout, r.stdout[-500:])
+
+
 @t.case
 def move_now_while_thinking():
     # Ten minutes a move: only "?" makes the engine move within the session's time.

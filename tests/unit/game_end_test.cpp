@@ -281,3 +281,82 @@ TEST_F(GameRecord, MoveNumberBelowOneIsRefused) {
     EXPECT_EQ(game_move_number, c.number) << c.line;
   }
 }
+
+TEST(DrawClaims, RulesAndWhereTheResultLinesGo) {
+  struct {
+    const char* fen;
+    int fifty;
+    int last_value;  // the engine's last search value; the draw score is 1 for White
+    int after_my_move;
+    int gui;
+    const char* printed;
+    const char* results;  // xboard result lines kept for after the move
+    int value;            // the value afterwards (it starts at 77)
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", 100, 0, 0, 0,
+       "I claim a draw by the 50 move rule.\n", "", 1},
+      {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", 99, 0, 0, 0, "", "", 77},
+      {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", 100, 0, 1, 1,
+       "I claim a draw by the 50 move rule after my move.\n", "1/2-1/2 {Drawn by 50-move rule}\n",
+       1},
+      // Lone kings, and a knight against a king, at the draw score: no mate is possible.
+      {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0, 1, 0, 0,
+       "I claim a draw due to insufficient material.\n", "", 77},
+      {"4k3/8/8/8/8/8/8/3NK3 b - - 0 1", 0, 1, 1, 1,
+       "I claim a draw due to insufficient material after my move.\n",
+       "1/2-1/2 {Insufficient material}\n", 77},
+      {"4k3/8/8/8/8/8/8/3NK3 b - - 0 1", 0, 40, 0, 0, "", "", 77},
+      // Two knights win nothing against a lone king; a rook does.
+      {"4k3/8/8/8/8/8/8/2NNK3 b - - 0 1", 0, 1, 0, 0,
+       "I claim a draw due to insufficient material.\n", "", 77},
+      {"4k3/8/8/8/8/8/8/3RK3 b - - 0 1", 0, 1, 0, 0, "", "", 77},
+      {"4k3/8/8/8/8/8/8/2BNK3 b - - 0 1", 0, 1, 0, 0, "", "", 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    search_block* tree = testing_support::SetFen(c.fen);
+    tree->ply_states[0].fifty_move_count = static_cast<uint8_t>(c.fifty);
+    side_to_move = kWhite;  // the side that has just moved
+    side_draw_score[kWhite] = 1;
+    side_draw_score[kBlack] = -1;
+    last_move_value = c.last_value;
+    gui_mode = c.gui;
+    char results[256] = "";
+    int value = 77;
+    testing::internal::CaptureStdout();
+    ClaimDraws(tree, 0, kWhite, c.after_my_move, &value, c.after_my_move ? results : nullptr,
+               sizeof(results));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_STREQ(results, c.results);
+    EXPECT_EQ(value, c.value);
+  }
+  gui_mode = 0;
+  last_move_value = 0;
+}
+
+TEST(DrawClaims, ThirdOccurrenceOnlyIsClaimed) {
+  // Knights out and back: every position comes up again four plies later.
+  search_block* tree =
+      testing_support::SetFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const char* moves[] = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8", "Nf3",
+                         "Nf6", "Ng1", "Ng8", "Nf3"};
+  int side = kWhite;
+  std::vector<int> claimed;
+  for (int i = 0; i < 13; i++) {
+    char text[8];
+    snprintf(text, sizeof(text), "%s", moves[i]);
+    const packed_move move = TextToMove(tree, text, 0, side, 1);
+    ASSERT_NE(move, 0) << moves[i];
+    MakeGameMove(tree, move, side);
+    int value = 0;
+    side_to_move = side;
+    testing::internal::CaptureStdout();
+    ClaimDraws(tree, 0, side, 0, &value, nullptr, 0);
+    if (!testing::internal::GetCapturedStdout().empty()) claimed.push_back(i + 1);
+    side ^= 1;
+  }
+  // The start position comes up for the third time after ply 8, the positions after plies 1 to 3
+  // after plies 9 to 11; the fourth occurrences (plies 12 and 13) are not claimed again.
+  EXPECT_EQ(claimed, (std::vector<int>{8, 9, 10, 11}));
+  side_to_move = kWhite;
+}
