@@ -52,6 +52,7 @@ int WaitForOpponent(search_block* tree, int* r, int* value, packed_move* move) {
     }
     RefreshDisplayPosition();
     if (*r != 2) {
+      rerun_after_search = 0;
       *r = PonderWhileWaiting(tree);
       if (*r == 1) *value = root_result;
       if (*r == 2) *value = ponder_value;
@@ -232,6 +233,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
       previous_variation.pathl = 0;
       previous_variation.path_depth = 0;
       RefreshDisplayPosition();
+      rerun_after_search = 0;
       value = IterativeDeepening(side_to_move, 1, 0);
     }
     if (!rerun_after_search) break;
@@ -287,7 +289,10 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
     MakeGameMove(tree, reply, side_to_move);
     tree->ply_states[1] = tree->ply_states[0];
     move_played = 1;
-    if (move_time_target > 300 && log_stream) PrintBoard(log_stream, tree->position);
+    if (move_time_target > 300 && log_stream) {
+      PrintBoard(log_stream, tree->position);
+      fflush(log_stream);
+    }
     ChooseMoveToPonder(tree);
 
     side_to_move ^= 1;
