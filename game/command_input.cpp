@@ -127,9 +127,13 @@ int ReadInputLine(int blocking, char* destination) {
   return 1;
 }
 
-int InputWaiting() {
+int InputCanBePolled() {
   if (!gui_mode && !server_mode && !IsTerminal(0)) return 0;
-  if (batch_mode) return 0;
+  return !batch_mode;
+}
+
+int InputWaiting() {
+  if (!InputCanBePolled()) return 0;
   if (PendingHasLine()) return 1;
   if (current.at_end) return 1;
   int waiting = DescriptorInputWaiting(StreamDescriptor(command_source));

@@ -2,6 +2,8 @@
 // policy while a search runs and its handler.
 #pragma once
 
+#include <cstdlib>
+
 #include "game/game.h"
 
 // How a row's name is compared with the words of the line.
@@ -22,6 +24,15 @@ enum command_policy : uint8_t {
   kStops,    // result 3 without running the handler
   kOwnRule,  // the handler decides (end, quit, new, reset, smpmt, mt, time)
 };
+
+// The number at the start of a word, as atoi reads it (0 for no number), held within low..high
+// instead of overflowing.
+inline int32_t WordNumber(const char* text, int64_t low, int64_t high) {
+  int64_t value = strtoll(text, nullptr, 10);
+  if (value < low) value = low;
+  if (value > high) value = high;
+  return static_cast<int32_t>(value);
+}
 
 typedef int (*command_handler)(search_block* tree);
 

@@ -57,9 +57,8 @@ void ListDisplayOptions() {
 
 int DisplayCommand(search_block*) {
   if (word_count < 2) {
-    // SEAM(game loop): print display_position, the game position the loop saves at the head
-    // of each pass; until a search can run, block 0 always holds the game position here.
-    PrintBoard(stdout, search_blocks[0]->position);
+    // The game position as the loop saw it: block 0 may be deep inside a search.
+    PrintBoard(stdout, display_position);
     fflush(stdout);
     return 1;
   }

@@ -114,7 +114,8 @@ void OpenNextLogPair(int keep_game_record);
 // Joins a directory and a file name with "/" into out; 0 (and out emptied) when it does not fit.
 int JoinPath(char* out, int size, const char* directory, const char* name);
 
-// The main loop: reads lines, runs commands and (later) plays the game. Never returns.
+// The main loop: waits for the opponent while pondering, reads a line, runs it as a command or
+// plays it as the opponent's move, then searches and plays the engine's reply. Never returns.
 [[noreturn]] void MainLoop(search_block* tree);
 
 // ---- Game and protocol state read by the frame ---------------------------------------------
@@ -139,12 +140,100 @@ extern int game_finished;       // the game is over
 extern int interrupt_kind;      // why input stopped a search: 1 the predicted move, 2 other
 extern int32_t last_opponent_move;  // the opponent's last move (a packed_move)
 
+// ---- Game loop ------------------------------------------------------------------------------
+
+// The game position as the loop last saw it (what `display` shows, also during a search).
+extern position_record display_position;
+void RefreshDisplayPosition();
+extern int root_side;              // the side the engine searched for last
+extern int32_t last_move_value;    // value of the search that produced the engine's last move
+extern int draw_offer_pending;     // the opponent offered a draw; answered after the next search
+// Clock readings of the loop (centiseconds): head of the pass, the line handed to Option, and
+// the time the opponent and the engine used for their last moves.
+extern int32_t wait_start_time, command_time, opponent_time_used, own_time_used;
+// A line read during the engine's own search asked to stop it (Option result 3): the line in
+// command_line runs again once the search has stopped, and the engine does not play the move of
+// the stopped search.
+extern int rerun_after_search;
+// The draws to claim on block 0's position at ply, just after mover's move (the opponent's move,
+// or with after_my_move the engine's reply): printed as claims, and a fifty-move or repetition
+// claim sets *value to the draw score. In xboard mode the result lines are appended to results
+// (size bytes) to be printed later, or printed at once when results is NULL.
+void ClaimDraws(search_block* tree, int ply, int mover, int after_my_move, int* value,
+                char* results, int size);
+// 0: standard input is redirected outside xboard and chess-server mode, or batch mode is on, so
+// no search can see input while it runs (and the engine must not ponder).
+int InputCanBePolled();
+
+// ---- New game, game end, game record -------------------------------------------------------
+
+// With 1 only saves the settings restored at every new game (start-up); with 0 starts a new game.
+void StartNewGame(int save_defaults);
+// After each engine search (value from the engine's side): counts towards resigning and offering
+// a draw, and resigns or offers one.
+void ConsiderResignOrDraw(search_block* tree, int value);
+// For side to move on block 0: 0 a legal move exists, 1 stalemate, 2 checkmate.
+int GameOverState(int side);
+extern int resign_threshold;  // pawns; 0 never resigns
+extern int resign_count, draw_count;
+extern int draw_offers_on, draw_accepts_on;
+extern int resign_counter, draw_counter;  // consecutive losing and drawn searches
+extern int draw_offered;                  // the engine offered a draw after its last search
+
+// game.NNN: one 10-byte slot ("%9s\n") per half-move, slot 2 x (move number - 1), + 1 for Black.
+constexpr int kMoveRecordSize = 10;
+constexpr int kMoveTextSize = 16;  // a slot's word read back, with room to spare
+long MoveRecordSlot(int move_number, int wtm);
+// Writes text (at most 9 characters) into a slot; nothing without a game file.
+void WriteMoveRecord(long slot, const char* text);
+// Reads the word of a slot into text (kMoveTextSize bytes): 1, or 0 when it cannot be read.
+int ReadMoveRecord(long slot, char* text);
+// A change of side without a move ("pass"), or the taking back of the pass just before.
+void RecordPassMove();
+// Sets game_move_number from a command word; refuses a number below 1. 1 when set.
+int SetMoveNumber(const char* text);
+
+// PGN tag values of the game (Event, Site, Date, Round, White, Black, Result).
+enum { kTagEvent, kTagSite, kTagDate, kTagRound, kTagWhite, kTagBlack, kTagResult, kPgnTags };
+constexpr int kPgnTagSize = 128;
+extern char pgn_tags[kPgnTags][kPgnTagSize];
+void SetPgnTag(int tag, const char* value);  // cut to 127 characters
+
+// Book learning (the learning itself comes with the book).
+extern int learning_on;
+extern int32_t game_learn_value;  // the game's learn value; 0 while none is known
+extern int book_moves_recorded;   // book moves of the game kept for learning
+void UpdateBookLearning();
+void LearnBook(int score, int depth);
+extern int book_width;            // number of best book moves chosen from
+extern FILE* books_file;          // books.bin, or NULL
+extern FILE* selection_book;      // the book moves are chosen from, or NULL
+extern char book_reply_text[16];  // the move expected after a book move ("bk")
+extern int pending_pong;          // a "ping" to answer before the next line is read
+
+// ---- Clock commands -----------------------------------------------------------------------
+
+// "%3u:%02u:%02u" hours, minutes and seconds of a time; one static buffer.
+const char* ClockToText(int32_t centiseconds);
+// Digits and colons: "90", "1:30" give 90 and "1:00:00" 3600; other characters are reported.
+int32_t ClockTextToSeconds(const char* text);
+extern int forfeit_on_time;  // "flag on": an opponent out of time in xboard mode loses
+extern int64_t adaptive_nps;  // "adaptive": 0 leaves the hash sizes alone
+extern uint64_t adaptive_hash_min, adaptive_hash_max;
+extern uint64_t adaptive_pawn_hash_min, adaptive_pawn_hash_max;
+
 // The book move of the side to move in tree, left as the line variations[1]: 1, else 0.
 // root_list_prepared: the caller has built root_list already.
 int SelectBookMove(search_block* tree, int wtm, int root_list_prepared);
 // Called on thread 0 from inside a search when input waits: runs what was typed and sets
 // search_abort and interrupt_kind as the line asks.
 void CheckInputDuringSearch(int ply);
+// Keeps the position the engine is about to ponder in (the opponent to move), against which the
+// moves typed during the ponder search are read.
+void KeepPonderPosition(const search_block* tree);
+// The console status of a running search: the moves left at each ply of block (from first to
+// last), and from the top call (first 1) one line for each extra thread helping below it.
+void ShowSplitProgress(search_block* block, int first, int indent, int last);
 extern int tournament_mode;       // 1: "mode tournament"
 extern int opponent_is_computer;  // set by "computer" and the C list
 

@@ -17,8 +17,11 @@ int SetPositionFromLine(int first) {
   }
   SetPositionFromFen(search_blocks[0], word_count - first, words + first, 0);
   game_move_number = 1;
-  // SEAM(game record): with Black to move, side_to_move = White and RecordPassMove() writes
-  // "pass" into White's first slot and gives the move back to Black.
+  // With Black to move, White's first move is a pass in the game record.
+  if (side_to_move == kBlack) {
+    side_to_move = kWhite;
+    RecordPassMove();
+  }
   // A move predicted in the old position and the end of the old game no longer apply.
   ponder_move = 0;
   previous_variation.pathl = 0;

@@ -7,9 +7,6 @@
 #include "engine/engine.h"
 #include "game/game.h"
 
-// SEAM(game loop): display_position = the position of search block 0.
-static void RefreshDisplayPosition() {}
-
 // Copies a command word or line into command_line, cut to fit.
 static void SetCommandLine(const char* text) {
   snprintf(command_line, sizeof(command_line), "%s", text);
@@ -74,7 +71,7 @@ void Main(int argc, char** argv) {
     printf("*whisper Hello from Tolvin v%s! (%d cpu%s)\n", kVersionText, cpus, plural);
     fflush(stdout);
   }
-  // SEAM(new game): StartNewGame(1) saves these settings as the defaults of every new game.
+  StartNewGame(1);
   if (FILE* personality = OpenCommandFile("tolvin.cpf")) {
     fclose(personality);
     PrintLog(4095, "using default personality file \"tolvin.cpf\"\n");

@@ -9,7 +9,7 @@ P = prompt(1)
 
 
 def illegal(word):
-    return "Illegal move: %s\n" % word
+    return "Illegal move (unrecognizable): %s\n" % word
 
 
 @t.case

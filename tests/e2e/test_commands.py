@@ -8,10 +8,15 @@ P = prompt(1)
 
 @t.case
 def words_that_are_no_command_are_tried_as_moves():
-    # "." "r" "bk" "beep" "bogus" are commands only in xboard mode; "ed" is not the editor.
-    for word in [".", "r", "bk", "beep", "bogus", "ed", "helpme", "zz"]:
+    # "." "r" "bk" "beep" "bogus" are commands only in xboard mode; "ed" is not the editor. The
+    # move reader tells a word that reads as a move from one that does not.
+    for word, message in [(".", "Illegal move (unrecognizable)"), ("r", "Illegal move"),
+                          ("bk", "Illegal move"), ("beep", "Illegal move (unrecognizable)"),
+                          ("bogus", "Illegal move (unrecognizable)"), ("ed", "Illegal move"),
+                          ("helpme", "Illegal move (unrecognizable)"),
+                          ("zz", "Illegal move (unrecognizable)")]:
         r = harness.run(t.binary, stdin=word + "\n")
-        t.equal("stdout of %r" % word, r.stdout, BANNER + P + "Illegal move: %s\n" % word + P)
+        t.equal("stdout of %r" % word, r.stdout, BANNER + P + "%s: %s\n" % (message, word) + P)
 
 
 @t.case
@@ -19,7 +24,9 @@ def commands_print_nothing_of_their_own_yet():
     lines = ["white", "whit", "accepted", "echo x", "title a b", "eot", "scale", "?", "#x",
              "", "time 5/3"]
     r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines))
-    t.equal("stdout", r.stdout, BANNER + P * (len(lines) + 1))
+    # The last line sets the console time control: 5 moves in 3 minutes.
+    controls = "5 moves/3 minutes primary time control\n5 moves/3 minutes secondary time control\n"
+    t.equal("stdout", r.stdout, BANNER + P * len(lines) + controls + P)
 
 
 @t.case

@@ -10,13 +10,13 @@ def typed_lines_and_end_of_input():
     s = harness.Session(t.binary)
     t.equal("banner", s.expect(prompt(1)), BANNER + prompt(1))
     s.send("zz1")
-    t.equal("answer", s.expect(prompt(1)), "Illegal move: zz1\n" + prompt(1))
+    t.equal("answer", s.expect(prompt(1)), "Illegal move (unrecognizable): zz1\n" + prompt(1))
     s.send("")
     t.equal("empty line", s.expect(prompt(1)), prompt(1))
     r = s.close()
     t.equal("exit code", r.returncode, 0)
     t.equal("log", r.text("log.001"),
-            BANNER + "White(1): zz1\nIllegal move: zz1\nWhite(1): \nWhite(1): \n")
+            BANNER + "White(1): zz1\nIllegal move (unrecognizable): zz1\nWhite(1): \nWhite(1): \n")
 
 
 @t.case

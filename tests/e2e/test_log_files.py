@@ -35,7 +35,7 @@ def log_on_opens_the_next_number_and_closes_the_pair_before():
     r = harness.run(t.binary, stdin="log on\nzz\n", files={"log.001": "old", "log.003": "old"})
     t.equal("files left", r.created, ["game.002", "game.003", "log.002"])
     t.equal("first log", r.text("log.002"), BANNER + log_lines(["log on"]))
-    t.equal("next log", r.text("log.003"), log_lines(["zz"]) + "Illegal move: zz\n" + "White(1): \n")
+    t.equal("next log", r.text("log.003"), log_lines(["zz"]) + "Illegal move (unrecognizable): zz\n" + "White(1): \n")
     t.equal("game file", r.text("game.003"), "")
 
 
@@ -54,17 +54,17 @@ def log_off_removes_the_current_pair():
     r = harness.run(t.binary, stdin="zz1\nlog off\nzz2\n", files={"log.002": "keep"})
     t.equal("files left", r.created, [])
     t.equal("other logs kept", r.text("log.002"), "keep")
-    t.equal("stdout", r.stdout, BANNER + prompt(1) + "Illegal move: zz1\n" + prompt(1) +
-            prompt(1) + "Illegal move: zz2\n" + prompt(1))
+    t.equal("stdout", r.stdout, BANNER + prompt(1) + "Illegal move (unrecognizable): zz1\n" + prompt(1) +
+            prompt(1) + "Illegal move (unrecognizable): zz2\n" + prompt(1))
     r = harness.run(t.binary, stdin="log off\nlog off\nlog on\nzz\n")
     t.equal("a new pair after log off", r.created, pair(2))
-    t.equal("new log", r.text("log.002"), log_lines(["zz"]) + "Illegal move: zz\nWhite(1): \n")
+    t.equal("new log", r.text("log.002"), log_lines(["zz"]) + "Illegal move (unrecognizable): zz\nWhite(1): \n")
 
 
 @t.case
 def log_count_prints_the_last_lines_of_the_log():
     r = harness.run(t.binary, stdin="zz1\nlog +2\nlog -1\nlog x\nlog\n")
-    want = (BANNER + prompt(1) + "Illegal move: zz1\n" + prompt(1) + "Illegal move: zz1\n" +
+    want = (BANNER + prompt(1) + "Illegal move (unrecognizable): zz1\n" + prompt(1) + "Illegal move (unrecognizable): zz1\n" +
             "White(1): log +2\n" + prompt(1) + prompt(1) + prompt(1) +
             "usage:  log on|off|n [filename]\n" + prompt(1))
     t.equal("stdout", r.stdout, want)

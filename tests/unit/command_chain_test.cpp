@@ -147,10 +147,12 @@ TEST_F(ChainTest, ResultsOutsideASearch) {
     std::string line = LineFor(i);
     if (line == "end" || line == "quit") continue;  // these end the program
     if (line == "perf") continue;  // measures for seconds; driven end to end instead
+    if (line == "tt") continue;    // reads standard input; driven end to end instead
     int want = 1;
     if (line == "." || line == "beep" || line == "bogus" || line == "random" || line == "bk")
       want = 0;
     if (line == "new") want = 3;
+    if (line == "go" || line == "move") want = -1;  // the engine is to move now
     testing::internal::CaptureStdout();
     int result = RunLine(line);
     testing::internal::GetCapturedStdout();
