@@ -149,6 +149,18 @@ def move_number_and_illegal_moves():
 
 
 @t.case
+def force_before_any_move_replaces_nothing():
+    # Black's e5 would otherwise stand on the board with no slot in the record, and White's e4
+    # would then be answered in a position the record cannot rebuild.
+    r, text = play(["force e5", "e4", "history"])
+    replies = [m.group(3) for m in REPLY.finditer(text)]
+    t.equal("replies", len(replies), 1)
+    t.equal("game", text, prompt(1) + "ERROR, no move to replace\n" + prompt(1) + used() +
+            reply("Black", 1, replies[0]) + prompt(2) + history(["e4", replies[0]]) + prompt(2))
+    t.equal("game.001", r.text("game.001"), slots(["e4", replies[0]]))
+
+
+@t.case
 def no_pondering_when_input_is_not_a_terminal():
     # Pondering stays switched on, but no search could see the next line: the engine waits.
     r = harness.run(t.binary, stdin="sd 2\ne4\nd4\nquit\n", timeout=60)
