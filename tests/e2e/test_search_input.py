@@ -74,16 +74,29 @@ def history_while_thinking_as_black():
 
 @t.case
 def history_while_pondering_on_blacks_move():
+    # The engine plays White and ponders on Black's first move; the lines typed then, also once
+    # the predicted move has come and the same search goes on, belong to Black's move 1.
     s = harness.Session(t.binary, timeout=120)
     s.expect(prompt(1))
-    s.send("st 1\nsd 40\ngo")
+    s.send("st 600\nsd 40\ngo\n?")
     first = s.expect("[pondering]\n")
-    move = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
+    white = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
+    expected = re.search(r"Black\(1\): (\S+) \[pondering\]\n$", first).group(1)
+    listed = "    white       black\n  1  %-10s  ...\n" % white
     s.send("history")
     listing = s.expect("  ...\n")
     t.contains("echo", listing, "Black(1): history\n")
-    t.contains("listing", listing, "    white       black\n  1  %-10s  ...\n" % move)
-    closed(s)
+    t.contains("listing", listing, listed)
+    s.send(expected)
+    t.contains("echo", s.expect("predicted move made.\n"), "Black(1): %s\n" % expected)
+    s.send("history")
+    listing = s.expect("  ...\n")
+    t.contains("echo after the predicted move", listing, "Black(1): history\n")
+    t.contains("listing after the predicted move", listing, listed)
+    s.send("?")
+    t.contains("echo", s.expect("\x07White(2): "), "Black(1): ?\n")
+    r = closed(s)
+    t.equal("log", r.text("log.001").count("Black(1): history\n"), 2)
 
 
 @t.case
@@ -139,28 +152,6 @@ def predicted_move_becomes_the_search():
     r = closed(s)
     game = r.text("game.001")
     t.equal("record", game.split("\n")[2].strip(), expected)
-
-
-@t.case
-def lines_after_the_predicted_black_move_show_blacks_move_number():
-    # The engine plays White and ponders on Black's first move; once the predicted move has come
-    # the same search goes on, and the lines typed then still belong to Black's move 1.
-    s = harness.Session(t.binary, timeout=120)
-    s.expect(prompt(1))
-    s.send("st 600\nsd 40\ngo\n?")
-    first = s.expect("[pondering]\n")
-    white = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
-    expected = re.search(r"Black\(1\): (\S+) \[pondering\]\n$", first).group(1)
-    s.send(expected)
-    t.contains("echo", s.expect("predicted move made.\n"), "Black(1): %s\n" % expected)
-    s.send("history")
-    listing = s.expect("  ...\n")
-    t.contains("echo", listing, "Black(1): history\n")
-    t.contains("listing", listing, "    white       black\n  1  %-10s  ...\n" % white)
-    s.send("?")
-    t.contains("echo", s.expect("\x07White(2): "), "Black(1): ?\n")
-    r = closed(s)
-    t.contains("log", r.text("log.001"), "Black(1): history\n")
 
 
 @t.case
