@@ -1,11 +1,15 @@
-// Fixed-depth searches on one thread over the built-in benchmark positions, with the nodes
-// searched, the time and the nodes per second:
+// Fixed-depth searches over the built-in benchmark positions, with the nodes searched, the time
+// and the nodes per second:
 //   tolvin_search_bench [depth offset]        (default -5: each position 5 plies below its depth)
+// on several thread counts, each run repeated, with the speed-up over the first count:
+//   tolvin_search_bench --threads 1,2,4,8 [--repeat n] [--stats] [depth offset]
 // and, for checking the time control by hand, one timed search of a position:
 //   tolvin_search_bench --st <seconds> <fen fields...>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/game.h"
@@ -18,6 +22,7 @@ void PrepareEngine() {
   AllocateHashTables();
   ClearHashTables();
   BuildKingSafetyTable();
+  AllocateSplitBlocks(0);
   ponder_enabled = 0;
 }
 
@@ -39,20 +44,75 @@ int TimedSearch(int argc, char** argv) {
   return 0;
 }
 
+struct bench_run {
+  uint64_t nodes = 0;
+  int64_t centiseconds = 0;
+};
+
+bench_run RunPositions(int offset) {
+  bench_run run;
+  SearchBenchmarkPositions(offset, &run.nodes, &run.centiseconds);
+  return run;
+}
+
+// Each thread count searches the positions repeat times, helpers kept between the searches.
+int ThreadsBenchmark(const char* counts, int repeat, int stats, int offset) {
+  std::vector<int> threads;
+  for (const char* p = counts; *p;) {
+    threads.push_back(atoi(p));
+    while (*p && *p != ',') p++;
+    if (*p) p++;
+  }
+  smpnice_on = 0;
+  display_mask = stats ? 1 | 16 : 1;
+  printf("depth offset %d, %d run%s per thread count\n", offset, repeat, repeat == 1 ? "" : "s");
+  double base_nps = 0, base_seconds = 0;
+  for (int count : threads) {
+    thread_limit = count;
+    std::vector<double> nps, seconds;
+    uint64_t nodes = 0;
+    for (int r = 0; r < repeat; r++) {
+      const bench_run run = RunPositions(offset);
+      const double s = run.centiseconds / 100.0;
+      nps.push_back(s > 0 ? run.nodes / s : 0);
+      seconds.push_back(s);
+      nodes = run.nodes;
+    }
+    std::sort(nps.begin(), nps.end());
+    std::sort(seconds.begin(), seconds.end());
+    const double median_nps = nps[nps.size() / 2], median_seconds = seconds[seconds.size() / 2];
+    if (!base_nps) base_nps = median_nps, base_seconds = median_seconds;
+    printf("\nthreads %2d: nodes %llu (last run)  time %.2f s [%.2f..%.2f]  nps %.0f [%.0f..%.0f]"
+           "  nps x%.2f  time x%.2f\n",
+           count, static_cast<unsigned long long>(nodes), median_seconds, seconds.front(),
+           seconds.back(), median_nps, nps.front(), nps.back(), median_nps / base_nps,
+           median_seconds > 0 ? base_seconds / median_seconds : 0.0);
+    fflush(stdout);
+  }
+  EndHelperThreads(1);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PrepareEngine();
   if (argc > 3 && !strcmp(argv[1], "--st")) return TimedSearch(argc, argv);
-  const int offset = argc > 1 ? atoi(argv[1]) : -5;
   fixed_move_time.store(90000, std::memory_order_relaxed);
+  const char* counts = nullptr;
+  int repeat = 1, stats = 0, offset = -5;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--threads") && i + 1 < argc) counts = argv[++i];
+    else if (!strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, atoi(argv[++i]));
+    else if (!strcmp(argv[i], "--stats")) stats = 1;
+    else offset = atoi(argv[i]);
+  }
+  if (counts) return ThreadsBenchmark(counts, repeat, stats, offset);
   display_mask = 1;
-  uint64_t nodes = 0;
-  int64_t centiseconds = 0;
-  SearchBenchmarkPositions(offset, &nodes, &centiseconds);
-  const double seconds = centiseconds / 100.0;
-  printf("\nTotal nodes: %llu\n", static_cast<unsigned long long>(nodes));
+  const bench_run run = RunPositions(offset);
+  const double seconds = run.centiseconds / 100.0;
+  printf("\nTotal nodes: %llu\n", static_cast<unsigned long long>(run.nodes));
   printf("Total elapsed time: %.2f\n", seconds);
-  printf("Raw nodes per second: %.0f\n", seconds > 0 ? nodes / seconds : 0.0);
+  printf("Raw nodes per second: %.0f\n", seconds > 0 ? run.nodes / seconds : 0.0);
   return 0;
 }

@@ -13,6 +13,7 @@ spin_lock split_lock{0}, root_lock{0}, output_lock{0}, numa_lock{0};
 std::atomic<int32_t> search_abort{0};
 std::atomic<int32_t> time_abort_count{0};
 std::atomic<int32_t> nodes_until_check{100000};
+int32_t input_poll_countdown = 100000;
 int32_t check_interval_nodes = 1000000;
 int32_t nps_estimate = 1000000;
 int32_t search_age = 0;
