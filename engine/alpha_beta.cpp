@@ -40,18 +40,14 @@ inline int TablebaseValue(const search_block* tree, int ply, int wtm, int score)
 
 int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth, int ply,
                     int do_null) {
-  // Node count, time check (whichever thread ends the shared countdown) and input polling
-  // (thread 0, on a countdown of its own nodes).
+  // Node count, time check and (thread 0) input polling, each thread on its own countdown.
   if (CountNode(tree, 1) <= 0) {
-    nodes_until_check.store(check_interval_nodes, kRelaxed);
+    nodes_until_check[tree->owner_thread].left = NodeCheckInterval();
     if (ShouldStopSearch(tree, 0)) {
       time_abort_count.fetch_add(1, kRelaxed);
       search_abort.store(1, kRelaxed);
       return 0;
     }
-  }
-  if (tree->owner_thread == 0 && input_poll_countdown <= 0) {
-    input_poll_countdown = InputPollInterval();
     PollInput(tree, ply);
   }
   if (ply >= kMaxPly) return beta;

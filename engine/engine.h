@@ -294,8 +294,12 @@ extern std::atomic<int32_t> split_count, split_aborts, blocks_in_use_max;
 extern spin_lock split_lock, root_lock, output_lock, numa_lock;
 extern std::atomic<int32_t> search_abort;  // every thread's search unwinds at once
 extern std::atomic<int32_t> time_abort_count;
-extern std::atomic<int32_t> nodes_until_check;  // shared countdown to the next time check
-extern int32_t input_poll_countdown;  // thread 0's countdown to its next look at the input
+// Each search thread counts its nodes down to its next time check (thread 0 then also looks at
+// the input); every countdown has a cache line of its own, so that threads do not slow each other.
+struct alignas(64) node_countdown {
+  int32_t left;
+};
+extern node_countdown nodes_until_check[kMaxThreads];
 extern int32_t check_interval_nodes;
 extern int32_t nps_estimate;
 extern int32_t search_age;            // 0-7, stored in every hash entry written or found

@@ -183,8 +183,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
     if (egtb_max_pieces && !egtb_search_pieces) PrintLog(128, "Drawn at root, trying for swindle.\n");
     next_progress_time = 1500;
     search_age = (search_age + 1) % 8;
-    nodes_until_check.store(check_interval_nodes, kRelaxed);
-    input_poll_countdown = InputPollInterval();
+    for (node_countdown& countdown : nodes_until_check) countdown.left = NodeCheckInterval();
     ClearStatistics(tree);
     search_side = wtm;
 

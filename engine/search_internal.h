@@ -7,20 +7,18 @@ namespace search_detail {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// Counts a node in the block; with count_down, also in the shared countdown to the next check.
-// The countdown is shared without a lock: a lost update only moves the next check by a node.
+// Counts a node in the block; with count_down, also in the searching thread's countdown to its
+// next time check, whose value is returned.
 inline int32_t CountNode(search_block* tree, int count_down) {
   AddRelaxed(tree->node_count, uint64_t{1});
   if (!count_down) return 1;
-  if (tree->owner_thread == 0) input_poll_countdown--;
-  const int32_t left = nodes_until_check.load(kRelaxed) - 1;
-  nodes_until_check.store(left, kRelaxed);
-  return left;
+  return --nodes_until_check[tree->owner_thread].left;
 }
 
-// Thread 0's nodes between two looks at the input: the check interval shared out over the
-// threads, so that the input is seen as often as with one thread.
-inline int32_t InputPollInterval() {
+// Nodes of one thread between two of its time checks: the check interval shared out over the
+// threads, so that the search as a whole checks (and thread 0 looks at the input) as often as
+// one thread would.
+inline int32_t NodeCheckInterval() {
   const int32_t interval = check_interval_nodes / SearchThreadCount();
   return interval > 0 ? interval : 1;
 }
