@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "game/game.h"
 #include "platform/platform.h"
+#include "tests/support/numa_tree.h"
 #include "tests/support/search_setup.h"
 
 using namespace testing_support;
@@ -512,6 +513,50 @@ TEST_F(ParallelSearch, RootMoveCutShortByAStopIsSearchedAgain) {
   root_value = 0;
   root_alpha = 0;
   iteration_depth = 1;
+}
+
+// NUMA discovery from a node directory, with the main thread on one processor c: one node is an
+// SMP machine; several are listed with their processors, the node of the main thread becomes
+// node 0, and a node without processors leaves NUMA off.
+TEST_F(ParallelSearch, NumaDiscoveryFromTheNodeDirectory) {
+  const uint64_t affinity = CurrentThreadAffinity();
+  const int c = __builtin_ctzll(affinity);
+  if (affinity == 0 || c > 62 || SetCurrentThreadAffinity(uint64_t{1} << c) != 0)
+    GTEST_SKIP() << "the thread cannot be bound to one processor";
+  const std::string here = std::to_string(c), next = std::to_string(c + 1);
+  const struct {
+    std::vector<std::pair<int, std::string>> nodes;
+    std::string shown;
+    int numa;
+    uint64_t node0;
+  } cases[] = {
+      {{{0, "0-" + next}}, "System is SMP, not NUMA.\n", 0, 0},
+      {{{0, here}, {1, next}},
+       "System is NUMA. 2 nodes reported by Windows\nNode 0 CPUs: " + here + " \nNode 1 CPUs: " +
+           next + " \nCurrent ideal CPU is " + here + "\n",
+       1, uint64_t{1} << c},
+      {{{0, next}, {1, here}},
+       "System is NUMA. 2 nodes reported by Windows\nNode 0 CPUs: " + next + " \nNode 1 CPUs: " +
+           here + " \nCurrent ideal CPU is " + here + "\nExchanging nodes 0 and 1\n",
+       1, uint64_t{1} << c},
+      {{{0, here}, {1, ""}},
+       "System is NUMA. 2 nodes reported by Windows\nNode 0 CPUs: " + here +
+           " \nNode 1 CPUs: \nCurrent ideal CPU is " + here + "\n",
+       0, uint64_t{1} << c},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::pair<int, const char*>> nodes;
+    for (const auto& node : k.nodes) nodes.push_back({node.first, node.second.c_str()});
+    const NumaTree tree(nodes);
+    testing::internal::CaptureStdout();
+    DiscoverNumaNodes(tree.root.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), k.shown);
+    EXPECT_EQ(numa_on, k.numa);
+    EXPECT_TRUE(!k.node0 || numa_node_masks[0] == k.node0);
+  }
+  // This machine's layout again, and the thread's processors as they were.
+  numa_on = 0, numa_highest_node = 0, numa_next_node = 0;
+  SetCurrentThreadAffinity(affinity);
 }
 
 // ---- The end of the program with threads ----------------------------------------------------
