@@ -722,7 +722,8 @@ int HelperThreadMain(int thread);
 // Spins until every helper thread started has finished its start-up.
 void WaitForAllThreads();
 // Starts the helper threads below thread_limit that are not running and waits until they are
-// ready. A thread that cannot be started is reported and lowers thread_limit to its number.
+// ready; threads at or above it end. A thread that cannot be started is reported and lowers
+// thread_limit to its number.
 void StartSearchThreads();
 // Ends helper threads first_thread to 15 (first_thread at least 1) and waits until they have
 // ended. Main thread, no search running: the `new` and `mt` commands and the end of a search.

@@ -170,6 +170,8 @@ void WaitForAllThreads() {
 }
 
 void StartSearchThreads() {
+  // Threads at or above the count (left by a lowered limit) would idle without ever being used.
+  EndHelperThreads(SearchThreadCount());
   if (SearchThreadCount() < 2) return;
   if (!search_blocks[1]) AllocateSplitBlocks(0);
   for (int t = 1; t < SearchThreadCount(); t++) {

@@ -199,13 +199,16 @@ TEST_F(ParallelSearch, OneThreadStartsNoThreadAndNeverSplits) {
 
 // Threads kept between searches (pondering on): raising the count starts only the missing
 // threads and the search does not wait for threads that exist already; lowering it ends those
-// at or above the new count.
+// at or above the new count, by the command or else at the next search.
 TEST_F(ParallelSearch, RaisingTheCountWhileThreadsAreKeptDoesNotHang) {
   const struct {
     int threads, live;
-  } steps[] = {{2, 1}, {8, 7}, {4, 3}, {6, 5}, {16, 15}, {1, 0}, {3, 2}};
+    bool by_command;
+  } steps[] = {{2, 1, true},  {8, 7, true}, {4, 3, true},  {6, 5, true},
+               {16, 15, true}, {1, 0, true}, {3, 2, true}, {7, 6, true}, {5, 4, false}};
   for (const auto& step : steps) {
-    SetThreads(step.threads);
+    if (step.by_command) SetThreads(step.threads);
+    else thread_limit = step.threads;
     QuietSearchSettings settings(6);
     ponder_enabled = 1;
     ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
