@@ -3,12 +3,14 @@
 //   tolvin_search_bench [depth offset]        (default -5: each position 5 plies below its depth)
 // on several thread counts, each run repeated, with the speed-up over the first count:
 //   tolvin_search_bench --threads 1,2,4,8 [--repeat n] [--stats] [depth offset]
+// (n rounds, each over every count; medians and ranges, speed-ups taken round by round)
 // and, for checking the time control by hand, one timed search of a position:
 //   tolvin_search_bench --st <seconds> <fen fields...>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -55,7 +57,14 @@ bench_run RunPositions(int offset) {
   return run;
 }
 
-// Each thread count searches the positions repeat times, helpers kept between the searches.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Rounds of searches of the positions: each round runs every thread count once, so that a change
+// of the machine's load falls on all counts alike; the speed-ups are taken round by round against
+// the first count. Helpers are kept between the searches.
 int ThreadsBenchmark(const char* counts, int repeat, int stats, int offset) {
   std::vector<int> threads;
   for (const char* p = counts; *p;) {
@@ -65,30 +74,36 @@ int ThreadsBenchmark(const char* counts, int repeat, int stats, int offset) {
   }
   smpnice_on = 0;
   display_mask = stats ? 1 | 16 : 1;
-  printf("depth offset %d, %d run%s per thread count\n", offset, repeat, repeat == 1 ? "" : "s");
-  double base_nps = 0, base_seconds = 0;
-  for (int count : threads) {
-    thread_limit = count;
-    std::vector<double> nps, seconds;
-    uint64_t nodes = 0;
-    for (int r = 0; r < repeat; r++) {
+  printf("depth offset %d, %d round%s over the thread counts\n", offset, repeat, repeat == 1 ? "" : "s");
+  const size_t n = threads.size();
+  std::vector<std::vector<double>> nps(n), seconds(n), nps_ratio(n), time_ratio(n);
+  std::vector<uint64_t> nodes(n);
+  for (int r = 0; r < repeat; r++) {
+    for (size_t i = 0; i < n; i++) {
+      thread_limit = threads[i];
+      EndHelperThreads(threads[i]);
       const bench_run run = RunPositions(offset);
       const double s = run.centiseconds / 100.0;
-      nps.push_back(s > 0 ? run.nodes / s : 0);
-      seconds.push_back(s);
-      nodes = run.nodes;
+      nps[i].push_back(s > 0 ? run.nodes / s : 0);
+      seconds[i].push_back(s);
+      nodes[i] = run.nodes;
+      nps_ratio[i].push_back(nps[0].back() > 0 ? nps[i].back() / nps[0].back() : 0);
+      time_ratio[i].push_back(s > 0 ? seconds[0].back() / s : 0);
     }
-    std::sort(nps.begin(), nps.end());
-    std::sort(seconds.begin(), seconds.end());
-    const double median_nps = nps[nps.size() / 2], median_seconds = seconds[seconds.size() / 2];
-    if (!base_nps) base_nps = median_nps, base_seconds = median_seconds;
-    printf("\nthreads %2d: nodes %llu (last run)  time %.2f s [%.2f..%.2f]  nps %.0f [%.0f..%.0f]"
-           "  nps x%.2f  time x%.2f\n",
-           count, static_cast<unsigned long long>(nodes), median_seconds, seconds.front(),
-           seconds.back(), median_nps, nps.front(), nps.back(), median_nps / base_nps,
-           median_seconds > 0 ? base_seconds / median_seconds : 0.0);
-    fflush(stdout);
+    printf("\n");
   }
+  for (size_t i = 0; i < n; i++) {
+    const auto range = [](const std::vector<double>& v) {
+      return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    };
+    const auto t = range(seconds[i]), k = range(nps[i]), a = range(nps_ratio[i]), b = range(time_ratio[i]);
+    printf("threads %2d: nodes %llu (last round)  time %.2f s [%.2f..%.2f]  nps %.0f [%.0f..%.0f]"
+           "  nps x%.2f [%.2f..%.2f]  time x%.2f [%.2f..%.2f]\n",
+           threads[i], static_cast<unsigned long long>(nodes[i]), Median(seconds[i]), t.first,
+           t.second, Median(nps[i]), k.first, k.second, Median(nps_ratio[i]), a.first, a.second,
+           Median(time_ratio[i]), b.first, b.second);
+  }
+  fflush(stdout);
   EndHelperThreads(1);
   return 0;
 }
