@@ -258,6 +258,30 @@ TEST_F(ParallelSearch, NodeLimitCountsTheNodesOfAllThreads) {
   }
 }
 
+// Thread 0 looks at the input on a countdown of its own nodes (and while it waits at a split
+// point), so a line that waits stops an eight-thread search promptly: here the short search for
+// a move to ponder, which stops on any input, in place of a search of thirty plies.
+TEST_F(ParallelSearch, ThreadZeroSeesWaitingInputPromptly) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "zz\n", 3), 3);
+  SetCommandSourceFile(fdopen(fds[0], "r"));
+  QuietSearchSettings settings(30);
+  ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
+  thread_limit = 8;
+  batch_mode = 0;
+  gui_mode = 1;
+  searching_for_ponder_move = 1;
+  const SearchOutcome outcome = SearchRoot();
+  searching_for_ponder_move = 0;
+  gui_mode = 0;
+  ReturnToStandardInput();
+  close(fds[1]);
+  EXPECT_EQ(search_abort.load(), 1);
+  EXPECT_LT(outcome.depth, 30);
+  EXPECT_LT(outcome.nodes, 5000000u) << outcome.depth;
+}
+
 // A few hundred short searches that cycle the thread count 1, 4, 2, 8, start new games, switch
 // smpnice and pondering, and mix depth and node limits; every search ends with a legal move, and
 // no helper thread is left at the end.
