@@ -385,9 +385,16 @@ TEST_F(ParallelSearch, MergeTakesOnlyABetterUnstoppedResult) {
   };
   uint64_t nodes = 100;
   int fail_highs = 1;
+  AllocateSplitBlocks(0);
+  thread_limit = 1;
+  AcquireSpinLock(split_lock);  // the blocks are taken and freed as a split takes and frees them
   for (const auto& c : cases) {
-    search_block* child = hand.Add();
-    child->in_use = 1;
+    search_block* child = CopyToHelperBlock(parent, 0);
+    if (!child) {
+      ADD_FAILURE() << "no split block free";
+      break;
+    }
+    EXPECT_EQ(child->in_use.load(), 1);
     child->stop_flag = c.stopped;
     child->node_count = c.nodes;
     child->fail_highs = 2;
@@ -411,6 +418,7 @@ TEST_F(ParallelSearch, MergeTakesOnlyABetterUnstoppedResult) {
     EXPECT_EQ(parent->fail_highs, fail_highs);
     EXPECT_EQ(child->in_use.load(), 0);
   }
+  ReleaseSpinLock(split_lock);
 }
 
 // The root splits unless the next root move is heavy, or the root value lies more than 33 below
