@@ -101,7 +101,7 @@ int NewCommand(search_block*) {
   if (!SearchRunning()) {
     if (thread_limit != 0) {
       PrintLog(128, "parallel threads terminated.\n");
-      for (int t = 1; t < kMaxThreads; t++) thread_work[t].store(ThreadEndMark());
+      EndHelperThreads(1);
     }
     StartNewGame(0);
   }
