@@ -1,6 +1,9 @@
 """Lines typed on a terminal while the engine thinks or ponders: the predicted move, another
 move, the status request, move now, a refused command, and the end of input while pondering."""
+import os
 import re
+import shutil
+import time
 
 import harness
 from harness import prompt
@@ -198,6 +201,26 @@ def end_of_input_while_pondering_ends_the_program():
     pondered(s)
     r = closed(s)
     t.contains("reply before", r.stdout, "\x07Black(1): ")
+
+
+
+@t.case
+def terminal_hanging_up_while_pondering_ends_the_program():
+    # The other end of the terminal goes away without an end-of-file character: the terminal
+    # query then fails, but the pondering search must still see the end of its input.
+    s = start()
+    s.send("e4")
+    pondered(s)
+    os.close(s.master)
+    deadline = time.monotonic() + 20
+    while s.process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    ended = s.process.poll() is not None
+    if not ended:
+        s.process.kill()
+    s.process.wait()
+    shutil.rmtree(s.directory, ignore_errors=True)
+    t.true("ended in time", ended)
 
 
 t.main()
