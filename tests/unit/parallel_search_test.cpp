@@ -603,9 +603,23 @@ void ReportHelpersAtExit() {
   fprintf(stderr, "helpers at exit: %d\n", LiveHelperThreads());
 }
 
+// The moment at which thread 0 ends the program in the middle of a search: at its first look at
+// the clock in iteration 5, or while it searches a block of a split point that another thread
+// owns (that thread waits for the block, which thread 0 never finishes).
+enum ExitMoment { kIterationFive, kHelpingAnotherThread };
+ExitMoment exit_moment;
+
+int ThreadZeroHelpsAnotherThread() {
+  const search_block* work = thread_work[0].load();
+  return work && work != ThreadEndMark() && work->split_parent &&
+         work->split_parent->owner_thread != 0;
+}
+
 int32_t ExitDuringSearchClock() {
   static const uint64_t start = MonotonicMilliseconds();
-  if (search_thread_number == 0 && iteration_depth >= 5) ExitProgram(9);
+  if (search_thread_number == 0 &&
+      (exit_moment == kIterationFive ? iteration_depth >= 5 : ThreadZeroHelpsAnotherThread()))
+    ExitProgram(9);
   return static_cast<int32_t>((MonotonicMilliseconds() - start) / 10);
 }
 
@@ -630,19 +644,24 @@ TEST(ProgramExit, EndsTheKeptThreadsFirst) {
 }
 
 // ExitProgram called on thread 0 in the middle of a four-thread search ends the process: the
-// search is stopped and the helpers end, none hangs.
+// search is stopped and the helpers end, none hangs, also those that wait at a split point for
+// a block that thread 0 was searching.
 TEST(ProgramExit, DuringASearchEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        atexit(ReportHelpersAtExit);
-        QuietSearchSettings settings(30);
-        thread_limit = 4;
-        SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -");
-        clock_override = ExitDuringSearchClock;
-        SearchRoot();
-        fprintf(stderr, "the search returned\n");
-        exit(1);
-      },
-      testing::ExitedWithCode(9), "helpers at exit: 0\n");
+  for (ExitMoment moment : {kIterationFive, kHelpingAnotherThread}) {
+    exit_moment = moment;
+    EXPECT_EXIT(
+        {
+          atexit(ReportHelpersAtExit);
+          QuietSearchSettings settings(30);
+          thread_limit = 4;
+          SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -");
+          clock_override = ExitDuringSearchClock;
+          SearchRoot();
+          fprintf(stderr, "the search returned\n");
+          exit(1);
+        },
+        testing::ExitedWithCode(9), "helpers at exit: 0\n")
+        << moment;
+  }
 }
