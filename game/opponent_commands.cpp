@@ -17,6 +17,18 @@ int opponent_rating = 2500;
 
 namespace {
 
+// How the engine plays a grandmaster and an international master: a narrower book, draws
+// accepted, resigning sooner, no kibitz.
+struct titled_player {
+  int list;
+  const char* message;
+  int book_width, resign_threshold, resign_count;
+};
+const titled_player kTitledPlayers[] = {
+    {kListGM, "playing a GM!\n", 3, 6, 4},
+    {kListIM, "playing an IM!\n", 4, 9, 5},
+};
+
 // The book file opened for a special player, kept so that the next one closes it.
 FILE* player_book = nullptr;
 
@@ -67,12 +79,15 @@ void PrintList(const opponent_list& list) {
 int AddName(opponent_list& list, const char* name) {
   if (FindName(list, name) >= 0) PrintLog(128, "Warning: %s is already in %s list.\n", name, list.title);
   const int slot = FreeSlotIndex(list);
-  char* copy = slot >= 0 ? CopyText(name) : nullptr;
-  if (!copy) {
+  if (slot < 0) {
     PrintLog(4095, "ERROR!  %s list is full at 128 entries\n", list.title);
     return -1;
   }
-  list.names[slot] = copy;
+  list.names[slot] = CopyText(name);
+  if (!list.names[slot]) {
+    PrintLog(4095, "ERROR!  no memory for %s in %s list\n", name, list.title);
+    return -1;
+  }
   PrintLog(128, "%s added to %s list.\n", name, list.title);
   return slot;
 }
@@ -177,22 +192,14 @@ int NameCommand(search_block* tree) {
   if (tournament_mode != 1) {
     if (FindName(opponent_lists[kListAK], name) >= 0) StoreSetting(&kibitz_level, 4);
     if (FindName(opponent_lists[kListC], name) >= 0) PlayingAComputer();
-    if (FindName(opponent_lists[kListGM], name) >= 0) {
-      PrintLog(128, "playing a GM!\n");
-      book_width = 3;
+    for (const titled_player& title : kTitledPlayers) {
+      if (FindName(opponent_lists[title.list], name) < 0) continue;
+      PrintLog(128, "%s", title.message);
+      book_width = title.book_width;
       draw_accepts_on = 1;
-      if (resign_threshold > 6) resign_threshold = 6;
-      resign_count = 4;
+      if (resign_threshold > title.resign_threshold) resign_threshold = title.resign_threshold;
+      resign_count = title.resign_count;
       draw_count = 4;
-      StoreSetting(&kibitz_level, 0);
-    }
-    if (FindName(opponent_lists[kListIM], name) >= 0) {
-      PrintLog(128, "playing an IM!\n");
-      resign_count = 5;
-      book_width = 4;
-      if (resign_threshold > 9) resign_threshold = 9;
-      draw_count = 4;
-      draw_accepts_on = 1;
       StoreSetting(&kibitz_level, 0);
     }
     const int special = FindName(opponent_lists[kListSP], name);
