@@ -2,9 +2,11 @@
 xboard speaks to it (protover, accepted, new, level, post, time/otim, moves in SAN, ping, force,
 undo/remove, setboard, draw, result, analyze, quit). Every line it answers is checked: the
 protocol lines exactly, the thinking lines by their form, the engine's moves by the form of SAN
-(and where the position has one right answer, by that answer)."""
+(and where the position has one right answer, by that answer). Analyze mode is also driven at
+the console."""
 import os
 import re
+import signal
 
 import harness
 
@@ -35,8 +37,8 @@ DEPTH = 3  # every search is bounded by this depth, or by a fixed time and a "?"
 class Gui:
     """The interface's side of the dialogue."""
 
-    def __init__(self, args=("xboard",)):
-        self.p = harness.Pipe(t.binary, args=list(args), timeout=120)
+    def __init__(self, args=("xboard",), files=None):
+        self.p = harness.Pipe(t.binary, args=list(args), files=files, timeout=120)
         self.ping = 0
         self.thinking = []
 
@@ -101,9 +103,9 @@ def threads_of(pid):
     return len(os.listdir("/proc/%d/task" % pid))
 
 
-def start():
+def start(files=None):
     """A session through the feature negotiation and the settings xboard sends at a new game."""
-    g = Gui()
+    g = Gui(files=files)
     check("greeting", g.lines(len(GREETING)), GREETING)
     g.p.send("xboard")
     g.p.send("protover 2")
@@ -166,9 +168,15 @@ def set_up_positions_mate_and_draw_offers():
     g.close()
 
 
+# A speech program that talks on its standard output: in xboard mode none of it may show.
+SPEAKER = "#!/bin/sh\necho SPOKEN\nprintf '%s\\n' \"$1\" >> spoken.txt\n"
+
+
 @t.case
 def analyze_with_status_moves_and_undo():
-    g = start()
+    g = start(files={"Speak.exe": SPEAKER})
+    os.chmod(os.path.join(g.p.directory, "Speak.exe"), 0o755)
+    check("speech and bell", g.talk("speech on", "alarm on"), ["Audio output enabled"])
     # The analysis goes on while pings and status requests are answered, so its lines may come
     # before or after them.
     check("analyze", g.talk("new", "force", "analyze"),
@@ -182,7 +190,30 @@ def analyze_with_status_moves_and_undo():
     # Out of analyze mode in force mode: moves are taken, the engine plays on "go".
     check("go", g.talk("d4", "go"), [MOVE])
     g.p.send("quit")
-    g.close()
+    r = g.close()
+    t.equal("moves spoken, silently", r.text("spoken.txt"), "e4\n")
+
+
+@t.case
+def analyze_mode_at_the_console():
+    # Input from a pipe: each search runs to its depth, then the next line is read. The search's
+    # own report lines (indented) are left out of the comparison.
+    lines = ["sd 2", "analyze", "e4", "ba", "b 0", "zz", "timeleft 5 5", "Nf3", "exit", "history"]
+    r = harness.run(t.binary, stdin="".join(line + "\n" for line in lines), timeout=60)
+    shown = "".join(line for line in r.stdout.splitlines(True) if not line.startswith(" " * 14))
+    t.equal("stdout", shown, harness.BANNER +
+            "White(1): search depth set to 2.\n"
+            'White(1): Analyze Mode: type "exit" to terminate.\n'
+            "analyze.White(1): e4\nWhite(1): e4\n"
+            "analyze.Black(1): ba\nNOTICE: 60 moves to next time control\n"
+            "analyze.White(1): b 0\nNOTICE: 60 moves to next time control\n"
+            "analyze.White(1): zz\nillegal move: zz\n"
+            "analyze.White(1): timeleft 5 5\n"
+            "analyze.White(1): Nf3\nWhite(1): Nf3\n"
+            "analyze.Black(1): exit\nanalyze complete.\n"
+            "Black(1):     white       black\n  1  Nf3         ...\nBlack(1): ")
+    t.equal("exit code", r.returncode, 0)
+    t.equal("game record", r.text("game.001"), "      Nf3\n")
 
 
 @t.case
@@ -209,6 +240,7 @@ def protocol_words_without_a_game():
     g.p.expect("White(1): ")  # the console prompt, before the interface says "xboard"
     g.p.send("xboard")
     check("greeting", g.lines(3), GREETING[1:])
+    os.kill(g.p.pid, signal.SIGINT)  # ignored from now on
     check("versions", g.talk("protover 1", "protover 4", "protover x"),
           ["ERROR, bogus xboard protocol version received."] * 2)
     check("words", g.talk("rejected usermove", "beep", "bogus", "random", "accepted x",
