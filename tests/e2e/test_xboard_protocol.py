@@ -198,7 +198,8 @@ def analyze_with_status_moves_and_undo():
 def analyze_mode_at_the_console():
     # Input from a pipe: each search runs to its depth, then the next line is read. The search's
     # own report lines (indented) are left out of the comparison.
-    lines = ["sd 2", "analyze", "e4", "ba", "b 0", "zz", "timeleft 5 5", "Nf3", "exit", "history"]
+    lines = ["sd 2", "analyze", "e4", "ba", "b 0", "back 3", "zz", "timeleft 5 5", "Nf3", "exit",
+             "history"]
     r = harness.run(t.binary, stdin="".join(line + "\n" for line in lines), timeout=60)
     shown = "".join(line for line in r.stdout.splitlines(True) if not line.startswith(" " * 14))
     t.equal("stdout", shown, harness.BANNER +
@@ -207,6 +208,7 @@ def analyze_mode_at_the_console():
             "analyze.White(1): e4\nWhite(1): e4\n"
             "analyze.Black(1): ba\nNOTICE: 60 moves to next time control\n"
             "analyze.White(1): b 0\nNOTICE: 60 moves to next time control\n"
+            "analyze.White(1): back 3\nNOTICE: 60 moves to next time control\n"
             "analyze.White(1): zz\nillegal move: zz\n"
             "analyze.White(1): timeleft 5 5\n"
             "analyze.White(1): Nf3\nWhite(1): Nf3\n"
