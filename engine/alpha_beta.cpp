@@ -8,11 +8,6 @@ using namespace search_detail;
 namespace {
 
 constexpr int kMaxPly = 64;
-constexpr int kFutilityWindow = 32268;  // futility only while |alpha| is below this
-
-inline int Stopped(const search_block* tree) {
-  return search_abort.load(kRelaxed) || tree->stop_flag.load(kRelaxed);
-}
 
 // On thread 0, runs the commands typed while the search runs.
 inline void PollInput(const search_block* tree, int ply) {
@@ -45,9 +40,9 @@ inline int TablebaseValue(const search_block* tree, int ply, int wtm, int score)
 
 int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth, int ply,
                     int do_null) {
-  // Node count, time check and input polling.
+  // Node count, time check and (thread 0) input polling, each thread on its own countdown.
   if (CountNode(tree, 1) <= 0) {
-    nodes_until_check.store(check_interval_nodes, kRelaxed);
+    nodes_until_check[tree->owner_thread].left = NodeCheckInterval();
     if (ShouldStopSearch(tree, 0)) {
       time_abort_count.fetch_add(1, kRelaxed);
       search_abort.store(1, kRelaxed);
@@ -147,41 +142,13 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
       continue;
     }
 
-    // Extension or reduction.
-    int extension = 0;
-    if (InCheck(tree, wtm ^ 1)) {
-      tree->check_flags[ply + 1] = 1;
-      extension = check_extension;
-      tree->check_extensions++;
-    } else {
-      tree->check_flags[ply + 1] = 0;
-      if (phase == 8) {
-        tree->reduction_candidates++;
-        if (MayReduce(tree, move, wtm, depth, in_check)) {
-          extension = -lmr_reduction;
-          tree->reductions++;
-        }
-      }
-    }
+    // Extension or reduction, and futility near the leaves after the first move.
+    const int extension = MoveExtension(tree, move, wtm, ply, depth, phase);
     int step = extension - 1;
+    const int quiesce = searched && extension <= 0 && !in_check && !tree->check_flags[ply + 1] &&
+                        FutileMove(tree, wtm, depth, alpha, &step);
 
-    // Futility near the leaves, judged on the material balance after the move.
-    int quiesce = 0;
-    if (searched && extension <= 0 && !in_check && !tree->check_flags[ply + 1] &&
-        alpha > -kFutilityWindow && alpha < kFutilityWindow) {
-      const int material = wtm ? position.material_evaluation : -position.material_evaluation;
-      if ((depth == 2 && material + futility_margin <= alpha) ||
-          (depth == 3 && material + extended_futility_margin <= alpha))
-        quiesce = 1;
-      else if (depth == 4 && material + razoring_margin <= alpha)
-        step -= 1;
-    }
-
-    int v;
-    if (quiesce || depth + step <= 0)
-      v = -QuiesceWithChecks(tree, -upper, -alpha, wtm ^ 1, ply + 1);
-    else
-      v = -AlphaBetaSearch(tree, -upper, -alpha, wtm ^ 1, depth + step, ply + 1, 1);
+    int v = SearchChild(tree, alpha, upper, wtm, depth + step, ply, quiesce);
     // A reduced move (late move or razoring margin) that beats alpha is searched again one ply
     // shallower than the node.
     if (v > alpha && step < -1)
@@ -198,9 +165,7 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
       }
       if (searched) {
         // A null-window result inside the window: the full window decides.
-        const int full_depth = depth + (step > -1 ? step : -1);
-        v = full_depth > 0 ? -AlphaBetaSearch(tree, -beta, -alpha, wtm ^ 1, full_depth, ply + 1, 1)
-                           : -QuiesceWithChecks(tree, -beta, -alpha, wtm ^ 1, ply + 1);
+        v = SearchChild(tree, alpha, beta, wtm, depth + (step > -1 ? step : -1), ply, 0);
         if (Stopped(tree)) {
           UnmakeMove(tree, ply, move, wtm);
           return 0;
@@ -221,7 +186,8 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
 
     // Split point: idle threads share the remaining moves of this node.
     if (idle_threads.load(kRelaxed) > 0 &&
-        tree->node_count.load(kRelaxed) - entry_nodes > static_cast<uint64_t>(split_min_nodes)) {
+        tree->node_count.load(kRelaxed) - entry_nodes >
+            static_cast<uint64_t>(LoadSetting(split_min_nodes))) {
       RecordSplitNode(tree, alpha, beta, wtm, depth, ply);
       if (CreateSplitPoint(tree)) {
         if (Stopped(tree)) return 0;

@@ -183,7 +183,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
     if (egtb_max_pieces && !egtb_search_pieces) PrintLog(128, "Drawn at root, trying for swindle.\n");
     next_progress_time = 1500;
     search_age = (search_age + 1) % 8;
-    nodes_until_check.store(check_interval_nodes, kRelaxed);
+    for (node_countdown& countdown : nodes_until_check) countdown.left = NodeCheckInterval();
     ClearStatistics(tree);
     search_side = wtm;
 
@@ -218,18 +218,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
     root_value.store(root_alpha, kRelaxed);
 
     // Helper threads, started when fewer are running than allowed.
-    if (idle_threads.load(kRelaxed) + 1 < thread_limit.load(kRelaxed)) {
-      ready_threads.store(1, kRelaxed);
-      for (int t = running_helpers.load(kRelaxed) + 1; t < thread_limit.load(kRelaxed); t++) {
-        PrintLog(128, "starting thread %d\n", t);
-        thread_work[t].store(nullptr, kRelaxed);
-        StartHelperThread(HelperThreadMain, t);
-        AcquireSpinLock(split_lock);
-        running_helpers.fetch_add(1, kRelaxed);
-        ReleaseSpinLock(split_lock);
-      }
-      WaitForAllThreads();
-    }
+    StartSearchThreads();
 
     noise_passed.store(0, kRelaxed);
     if (search_node_limit) check_interval_nodes = search_node_limit;
@@ -354,10 +343,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   // Helper threads end after the search unless they keep spinning for the next one.
   if (smpnice_on && !ponder_enabled && running_helpers.load(kRelaxed) > 0) {
     PrintLog(128, "terminating SMP processes.\n");
-    for (int t = 1; t < kMaxThreads; t++) thread_work[t].store(ThreadEndMark(), kRelaxed);
-    while (running_helpers.load(std::memory_order_acquire) > 0) {
-    }
-    idle_threads.store(0, kRelaxed);
+    EndHelperThreads(1);
   }
   search_only_move = 0;
   search_end_time = ClockCentiseconds();

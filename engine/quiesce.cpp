@@ -65,7 +65,7 @@ inline int LeafValue(search_block* tree, int ply, int alpha, int best) {
 
 int QuiesceWithChecks(search_block* tree, int alpha, int beta, int wtm, int ply) {
   if (ply >= kMaxPly) return beta;
-  CountNode(tree, tree->owner_thread == 0);
+  CountNode(tree, 1);
   if (IsDrawByRule(tree, ply, wtm)) return DrawValue(tree, beta, wtm, ply);
   int best;
   if (StandPat(tree, alpha, beta, wtm, ply, &best) >= beta) return best;
@@ -125,7 +125,7 @@ int QuiesceWithChecks(search_block* tree, int alpha, int beta, int wtm, int ply)
 
 int QuiesceCaptures(search_block* tree, int alpha, int beta, int wtm, int ply) {
   if (ply >= kMaxPly) return beta;
-  CountNode(tree, tree->owner_thread == 0);
+  CountNode(tree, 1);
   tree->move_bounds[ply + 1] = tree->move_bounds[ply];
   int best;
   const int s = StandPat(tree, alpha, beta, wtm, ply, &best);

@@ -38,11 +38,7 @@ void PrintRootStatus(search_block* tree, int wtm) {
   const int32_t elapsed = now - search_start_time;
   snprintf(tree->root_move_text, sizeof tree->root_move_text, "%-8s",
            MoveToText(tree, tree->ply_moves[1], 1, wtm));
-  uint64_t nodes = 0;
-  for (int b = 0; b < kSearchBlockSlots; b++) {
-    const search_block* block = search_blocks[b];
-    if (block && (b == 0 || block->in_use)) nodes += block->node_count.load(kRelaxed);
-  }
+  const uint64_t nodes = SearchNodeTotal();
   nps_estimate = static_cast<int32_t>(100 * nodes / static_cast<uint64_t>(elapsed > 1 ? elapsed : 1));
   PrintCurrentMoveStatus(tree, elapsed);
   ReleaseSpinLock(output_lock);
@@ -141,51 +137,35 @@ void BuildRootMoveList(int wtm) {
 }
 
 int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth) {
-  const int opponent = wtm ^ 1;
   tree->check_flags[1] = static_cast<int8_t>(InCheck(tree, wtm));
   int searched = 0;
   while (const int phase = SelectNextRootMove(tree, wtm)) {
     tree->move_phases[1] = static_cast<int8_t>(phase);
     const packed_move move = tree->ply_moves[1];
     MakeMove(tree, 1, move, wtm);
-    int extension = 0;
-    if (InCheck(tree, opponent)) {
-      tree->check_flags[2] = 1;
-      extension = check_extension;
-      tree->check_extensions++;
-    } else {
-      tree->check_flags[2] = 0;
-      if (phase == 8) {
-        tree->reduction_candidates++;
-        if (MayReduce(tree, move, wtm, depth, tree->check_flags[1])) {
-          extension = -lmr_reduction;
-          tree->reductions++;
-        }
-      }
-    }
+    const int extension = MoveExtension(tree, move, wtm, 1, depth, phase);
 
     const uint64_t nodes_before = tree->node_count.load(kRelaxed);
     const int child_depth = depth + extension - 1;
-    auto search = [&](int lower, int upper, int child) {
-      return child > 0 ? -AlphaBetaSearch(tree, -upper, -lower, opponent, child, 2, 1)
-                       : -QuiesceWithChecks(tree, -upper, -lower, opponent, 2);
-    };
     int v;
     if (!searched) {
-      v = search(alpha, beta, child_depth);
+      v = SearchChild(tree, alpha, beta, wtm, child_depth, 1, 0);
     } else {
-      v = search(alpha, alpha + 1, child_depth);
-      if (v > alpha && extension < 0) v = search(alpha, alpha + 1, depth - 1);
-      if (v > alpha && v < beta) v = search(alpha, beta, depth + (extension > 0 ? extension : 0) - 1);
+      v = SearchChild(tree, alpha, alpha + 1, wtm, child_depth, 1, 0);
+      if (v > alpha && extension < 0) v = SearchChild(tree, alpha, alpha + 1, wtm, depth - 1, 1, 0);
+      if (v > alpha && v < beta)
+        v = SearchChild(tree, alpha, beta, wtm, depth + (extension > 0 ? extension : 0) - 1, 1, 0);
     }
     searched++;
     if (search_abort.load(kRelaxed)) {
       UnmakeMove(tree, 1, move, wtm);
       return 0;
     }
-    root_list[tree->root_move_index].node_count = tree->node_count.load(kRelaxed) - nodes_before;
+    SetRootMoveNodes(move, tree->node_count.load(kRelaxed) - nodes_before);
     if (v > alpha) {
+      AcquireSpinLock(root_lock);
       RecordRootBest(tree, v, beta);
+      ReleaseSpinLock(root_lock);
       if (v >= beta) {
         UpdateKillers(tree, 1, move);
         UnmakeMove(tree, 1, move, wtm);
@@ -198,7 +178,7 @@ int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth)
     if (search_abort.load(kRelaxed)) return 0;
 
     // Root split: idle threads take the remaining root moves.
-    if (split_at_root && idle_threads.load(kRelaxed) > 0 && RootSplitAllowed()) {
+    if (LoadSetting(split_at_root) && idle_threads.load(kRelaxed) > 0 && RootSplitAllowed()) {
       RecordSplitNode(tree, alpha, beta, wtm, depth, 1);
       if (CreateSplitPoint(tree)) {
         if (search_abort.load(kRelaxed)) return 0;
@@ -224,13 +204,36 @@ int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth)
       line.pathl = 0;
       line.path_end_kind = 0;
       line.path_depth = static_cast<uint8_t>(iteration_depth);
+      AcquireSpinLock(root_lock);
       RecordRootLine(tree, value, beta, 0);
+      ReleaseSpinLock(root_lock);
     }
     return value;
   }
   UpdateKillers(tree, 1, tree->variations[1].path[1]);
   return alpha;
 }
+
+namespace {
+
+// The next root move not yet taken, marked taken, or -1 when the root search is to end here
+// (the first move failed low, or every move is taken). Caller holds root_lock.
+int TakeNextRootMove() {
+  // The first move failed low: the iteration loop widens the window at once.
+  int taken = 0;
+  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & 256) != 0;
+  if (taken == 1 && (root_list[0].flags & 256) && root_value.load(kRelaxed) == root_alpha &&
+      !(root_list[0].flags & (8 | 16 | 32)))
+    return -1;
+  for (int index = 0;; index++) {
+    while (index < root_list_size && (root_list[index].flags & 256)) index++;
+    if (index >= root_list_size) return -1;
+    root_list[index].flags |= 256;
+    if (!search_only_move || search_only_move == root_list[index].move) return index;
+  }
+}
+
+}  // namespace
 
 int SelectNextRootMove(search_block* tree, int wtm) {
   time_abort_count.fetch_add(ShouldStopSearch(tree, 1), kRelaxed);
@@ -240,26 +243,34 @@ int SelectNextRootMove(search_block* tree, int wtm) {
     search_abort.store(1, kRelaxed);
     return 0;
   }
-  // The first move failed low: the iteration loop widens the window at once.
-  int taken = 0;
-  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & 256) != 0;
-  if (taken == 1 && (root_list[0].flags & 256) && root_value.load(kRelaxed) == root_alpha &&
-      !(root_list[0].flags & (8 | 16 | 32)))
-    return 0;
-
-  int index = 0;
-  for (;; index++) {
-    while (index < root_list_size && (root_list[index].flags & 256)) index++;
-    if (index >= root_list_size) return 0;
-    if (!search_only_move || search_only_move == root_list[index].move) break;
-    root_list[index].flags |= 256;
+  // The list is handed out and reordered under one lock: at a root split several threads take
+  // moves while a new best move moves to the front.
+  AcquireSpinLock(root_lock);
+  const int index = TakeNextRootMove();
+  const int late = index >= 0 && (root_list[index].flags & 128);
+  if (index >= 0) {
+    tree->ply_moves[1] = root_list[index].move;
+    tree->root_move_index = index;
   }
-  tree->ply_moves[1] = root_list[index].move;
-  tree->root_move_index = index;
-  root_list[index].flags |= 256;
+  ReleaseSpinLock(root_lock);
+  if (index < 0) return 0;
   if (PastNoise(tree) && (display_mask & 32))
     PrintRootStatus(tree, wtm);
-  return (root_list[index].flags & 128) ? 8 : 1;
+  return late ? 8 : 1;
+}
+
+void SetRootMoveNodes(packed_move move, uint64_t nodes) {
+  AcquireSpinLock(root_lock);
+  for (int i = 0; i < root_list_size; i++)
+    if (root_list[i].move == move) root_list[i].node_count = nodes;
+  ReleaseSpinLock(root_lock);
+}
+
+void ReleaseRootMove(packed_move move) {
+  AcquireSpinLock(root_lock);
+  for (int i = 0; i < root_list_size; i++)
+    if (root_list[i].move == move) root_list[i].flags &= ~256;
+  ReleaseSpinLock(root_lock);
 }
 
 void RecordRootLine(search_block* tree, int value, int beta, int move_made) {

@@ -7,14 +7,20 @@ namespace search_detail {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// Counts a node in the block; with count_down, also in the shared countdown to the next check.
-// The countdown is shared without a lock: a lost update only moves the next check by a node.
+// Counts a node in the block; with count_down, also in the searching thread's countdown to its
+// next time check, whose value is returned.
 inline int32_t CountNode(search_block* tree, int count_down) {
   AddRelaxed(tree->node_count, uint64_t{1});
   if (!count_down) return 1;
-  const int32_t left = nodes_until_check.load(kRelaxed) - 1;
-  nodes_until_check.store(left, kRelaxed);
-  return left;
+  return --nodes_until_check[tree->owner_thread].left;
+}
+
+// Nodes of one thread between two of its time checks: the check interval shared out over the
+// threads, so that the search as a whole checks (and thread 0 looks at the input) as often as
+// one thread would.
+inline int32_t NodeCheckInterval() {
+  const int32_t interval = check_interval_nodes / SearchThreadCount();
+  return interval > 0 ? interval : 1;
 }
 
 // Sorts a move list and its keys together, largest key first; equal keys keep their order.
@@ -101,6 +107,54 @@ inline int MayReduce(const search_block* tree, packed_move move, int wtm, int de
   return depth - lmr_reduction - 1 >= lmr_min_distance && !in_check &&
          !(move & kCaptureOrPromoteMask) && !IsPassedPawnPush(tree, move, wtm);
 }
+
+// The depth change of a move just made at ply by wtm: the check extension for a checking move,
+// the late-move reduction for a late quiet move (phase 8) that may be reduced, else 0. Sets the
+// check flag of the next ply and counts what it decides.
+inline int MoveExtension(search_block* tree, packed_move move, int wtm, int ply, int depth,
+                         int phase) {
+  if (InCheck(tree, wtm ^ 1)) {
+    tree->check_flags[ply + 1] = 1;
+    tree->check_extensions++;
+    return check_extension;
+  }
+  tree->check_flags[ply + 1] = 0;
+  if (phase != 8) return 0;
+  tree->reduction_candidates++;
+  if (!MayReduce(tree, move, wtm, depth, tree->check_flags[ply])) return 0;
+  tree->reductions++;
+  return -lmr_reduction;
+}
+
+// Futility near the leaves for a move made by a side not in check that neither was extended
+// nor gives check, judged on the material balance after it: 1 when the move is to be searched
+// in quiescence; the razoring margin at depth 4 takes one more ply off *step instead.
+inline int FutileMove(const search_block* tree, int wtm, int depth, int alpha, int* step) {
+  constexpr int kFutilityWindow = 32268;  // futility only while |alpha| is below this
+  if (alpha <= -kFutilityWindow || alpha >= kFutilityWindow) return 0;
+  const int material = wtm ? tree->position.material_evaluation : -tree->position.material_evaluation;
+  if ((depth == 2 && material + futility_margin <= alpha) ||
+      (depth == 3 && material + extended_futility_margin <= alpha))
+    return 1;
+  if (depth == 4 && material + razoring_margin <= alpha) *step -= 1;
+  return 0;
+}
+
+// The search of a move's subtree at the next ply with the window (alpha, beta): quiescence when
+// asked for or when the remaining depth is used up.
+inline int SearchChild(search_block* tree, int alpha, int beta, int wtm, int depth, int ply,
+                       int quiesce) {
+  return quiesce || depth <= 0 ? -QuiesceWithChecks(tree, -beta, -alpha, wtm ^ 1, ply + 1)
+                               : -AlphaBetaSearch(tree, -beta, -alpha, wtm ^ 1, depth, ply + 1, 1);
+}
+
+// This block's search must unwind: the whole search or its split subtree was stopped.
+inline int Stopped(const search_block* tree) {
+  return search_abort.load(kRelaxed) || tree->stop_flag.load(kRelaxed);
+}
+
+// A setting that a command may change while the search reads it: one whole word.
+inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 
 // Neither side has a castle right at the ply (a negative value records a castling done).
 inline int NoCastleRights(const search_block* tree, int ply) {

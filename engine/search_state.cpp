@@ -2,17 +2,27 @@
 // with the values it holds before any command changes it.
 #include "engine/engine.h"
 
-std::atomic<search_block*> thread_work[kMaxThreads];
+// What the threads write while others read it in every node stands on cache lines of its own
+// (alignas(64)), away from the settings that all threads read.
+alignas(64) std::atomic<search_block*> thread_work[kMaxThreads];
+alignas(64) std::atomic<int32_t> idle_threads{0};
+alignas(64) std::atomic<int32_t> running_helpers{0}, ready_threads{0};
 std::atomic<int32_t> thread_limit{0};
-std::atomic<int32_t> idle_threads{0}, running_helpers{0}, ready_threads{0};
 int32_t split_group_limit = 4;
 int32_t split_at_root = 1;
 int32_t split_min_nodes = 1000;
-std::atomic<int32_t> split_count{0}, split_aborts{0}, blocks_in_use_max{0};
-spin_lock split_lock{0}, root_lock{0}, output_lock{0}, numa_lock{0};
-std::atomic<int32_t> search_abort{0};
-std::atomic<int32_t> time_abort_count{0};
-std::atomic<int32_t> nodes_until_check{100000};
+alignas(64) spin_lock split_lock{0};
+std::atomic<int32_t> split_count{0}, blocks_in_use_max{0};
+alignas(64) std::atomic<int32_t> split_aborts{0};
+alignas(64) spin_lock root_lock{0};
+alignas(64) spin_lock output_lock{0};
+alignas(64) spin_lock numa_lock{0};
+alignas(64) std::atomic<int32_t> search_abort{0};
+alignas(64) std::atomic<int32_t> time_abort_count{0};
+node_countdown nodes_until_check[kMaxThreads] = {{100000}, {100000}, {100000}, {100000},
+                                                 {100000}, {100000}, {100000}, {100000},
+                                                 {100000}, {100000}, {100000}, {100000},
+                                                 {100000}, {100000}, {100000}, {100000}};
 int32_t check_interval_nodes = 1000000;
 std::atomic<int32_t> nps_estimate{1000000};
 int32_t search_age = 0;
@@ -20,7 +30,7 @@ int32_t side_draw_score[2];
 int32_t search_side;
 int32_t iteration_depth;
 int32_t root_alpha, root_beta;
-std::atomic<int32_t> root_value{0};
+alignas(64) std::atomic<int32_t> root_value{0};
 int32_t root_result;
 int32_t previous_value;
 root_move_entry root_list[kRootListSize];
@@ -44,6 +54,6 @@ int32_t draw_score = 1;
 int32_t egtb_search_pieces, egtb_max_pieces;
 
 int32_t search_start_time;
-std::atomic<int32_t> search_clock{0};
-int32_t search_elapsed;
-std::atomic<int32_t> noise_passed{0};
+alignas(64) std::atomic<int32_t> search_clock{0};
+alignas(64) std::atomic<int32_t> noise_passed{0};
+alignas(64) int32_t search_elapsed;

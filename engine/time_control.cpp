@@ -156,15 +156,21 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   const int64_t target = move_time_target;
   const int value = root_value.load(kRelaxed);
   const int last = root_result;
+  // The root list is read under its lock: at a root split other threads take and reorder it.
+  AcquireSpinLock(root_lock);
   const bool fail_low = (root_list[0].flags & 7) != 0;
+  const int taken = RootMovesTaken();
+  const int easy = easy_move;
+  ReleaseSpinLock(root_lock);
   const uint64_t nodes = tree->node_count.load(kRelaxed);
 
-  if (search_node_limit != 0 && static_cast<int64_t>(nodes) >= search_node_limit) return 1;
+  // The node limit counts the nodes of every thread.
+  if (search_node_limit != 0 && static_cast<int64_t>(SearchNodeTotal()) >= search_node_limit)
+    return 1;
   if (root_list_size == 1 && !book_search_active && !annotating && !searching_ponder &&
       iteration_depth > 4)
     return 1;
   // While the first root move still runs, a stop that waits for a move boundary is taken now.
-  const int taken = RootMovesTaken();
   if (taken == 1) between_moves = 1;
   if (iteration_depth < 3) return 0;
   if (static_cast<int64_t>(nodes) > noise_level && (display_mask & 32))
@@ -172,7 +178,7 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   if (searching_ponder || analysis_mode) return 0;
   if (d > move_time_cap) return 1;
   const int32_t fixed = fixed_move_time.load(kRelaxed);
-  if (easy_move && fixed == 0 && target > 100 && d >= target / 3) return 1;
+  if (easy && fixed == 0 && target > 100 && d >= target / 3) return 1;
   if (d < target) return 0;
   if (fixed != 0) return 1;
   if (value == root_alpha && !fail_low && taken == 1) return 1;

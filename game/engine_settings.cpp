@@ -100,9 +100,9 @@ int SmpmtCommand(search_block*) {
   thread_limit.store(limit);
   if (limit == 0) PrintLog(128, "parallel threads disabled.\n");
   else PrintLog(128, "max threads set to %d.\n", limit);
-  // SEAM(parallel search): thread_work[j] = ThreadEndMark() for every extra thread j (1..15)
-  // at or above the new limit, so that those threads end; the next search starts the missing
-  // threads below it.
+  // Threads at or above the new limit end now (and are waited for); the next search starts the
+  // missing threads below it.
+  EndHelperThreads(limit);
   return 1;
 }
 

@@ -1,9 +1,10 @@
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "game/game.h"
 
 void ExitProgram(int code) {
-  // SEAM(threads): end the extra search threads (thread_work slots 1..15 = -1) and spin until
-  // running_helpers is 0, before the process ends.
+  // The extra search threads end first; the process then ends through the normal exit.
+  EndSearchThreadsAtExit();
   exit(code);
 }

@@ -231,6 +231,8 @@ void CheckInputDuringSearch(int ply);
 // Keeps the position the engine is about to ponder in (the opponent to move), against which the
 // moves typed during the ponder search are read.
 void KeepPonderPosition(const search_block* tree);
+// The ponder call has returned: the move number no longer counts a predicted Black move.
+void ForgetPonderPosition();
 // The console status of a running search: the moves left at each ply of block (from first to
 // last), and from the top call (first 1) one line for each extra thread helping below it.
 void ShowSplitProgress(search_block* block, int first, int indent, int last);

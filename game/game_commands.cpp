@@ -46,6 +46,13 @@ int ForceCommand(search_block*) {
     fflush(stdout);
     return 1;
   }
+  // Before White's first move there is no move to replace: a move played here would stand on
+  // the board without a slot in the game record.
+  if (side_to_move == kWhite && game_move_number == 1) {
+    printf("ERROR, no move to replace\n");
+    fflush(stdout);
+    return 1;
+  }
   char move_word[kWordSize];
   snprintf(move_word, sizeof(move_word), "%s", words[1]);
   const int from_file = CommandSourceIsFile();
@@ -94,7 +101,7 @@ int NewCommand(search_block*) {
   if (!SearchRunning()) {
     if (thread_limit != 0) {
       PrintLog(128, "parallel threads terminated.\n");
-      for (int t = 1; t < kMaxThreads; t++) thread_work[t].store(ThreadEndMark());
+      EndHelperThreads(1);
     }
     StartNewGame(0);
   }

@@ -17,7 +17,9 @@ int PonderWhileWaiting(search_block* tree) {
   if (game_move_number == 1 && side_to_move == kWhite) return 0;
   if (!InputCanBePolled()) return 0;
   KeepPonderPosition(tree);
-  return PonderOnOpponentTime(side_to_move);
+  const int r = PonderOnOpponentTime(side_to_move);
+  ForgetPonderPosition();
+  return r;
 }
 
 // Prompts (at the console), reads one line into command_line and logs it; the end of input

@@ -12,12 +12,15 @@
 namespace {
 
 // The position the opponent moves in while the engine ponders: block 0 itself is deep inside
-// the search then, so typed moves are read against this copy.
+// the search then, so typed moves are read against this copy. Set for the whole ponder call.
 search_block ponder_input_block;
 int ponder_input_ready = 0;
 
-// Pondering with Black to move has counted the predicted Black move already.
-int PonderCountsBlackMove() { return searching_ponder && side_to_move == kBlack && !analysis_mode; }
+// Pondering with Black to move has counted the predicted Black move already, also once that move
+// has come and the same search goes on as the engine's own.
+int PonderCountsBlackMove() {
+  return ponder_input_ready && side_to_move == kBlack && !analysis_mode;
+}
 
 // Appends to a bounded text.
 void Append(char* text, int size, int* length, const char* format, ...)
@@ -151,6 +154,8 @@ void KeepPonderPosition(const search_block* tree) {
   ponder_input_block.repetition_counts[kBlack] = ponder_input_block.repetition_counts[kWhite] = 0;
   ponder_input_ready = 1;
 }
+
+void ForgetPonderPosition() { ponder_input_ready = 0; }
 
 void CheckInputDuringSearch(int ply) {
   // The short search for a move to ponder reads nothing: it stops, and the main loop reads.

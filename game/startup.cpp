@@ -82,7 +82,8 @@ void Main(int argc, char** argv) {
 }
 
 void InitializeProgram() {
-  // SEAM(engine): clear every search_blocks entry but block 0 and reset the spin locks.
+  // SEAM(engine): clear every search_blocks entry but block 0.
+  ResetSmpLocks();
   BuildAllBitboardTables();
   SetupStartPosition(search_blocks[0]);
   // Files are opened without line-end translation from here on; on this system that is always so.
@@ -92,7 +93,7 @@ void InitializeProgram() {
   // their messages, and check the version stamp of book.bin.
   OpenNextLogPair(0);
   AllocateHashTables();
-  // SEAM(threads): AllocateSplitBlocks(0).
+  AllocateSplitBlocks(0);
   ready_threads += 1;
   ClearHashTables();
   BuildKingSafetyTable();

@@ -31,4 +31,6 @@ long ReadDescriptor(int fd, char* buffer, long size) {
 
 int StreamDescriptor(FILE* stream) { return fileno(stream); }
 
-int IsTerminal(int fd) { return isatty(fd) ? 1 : 0; }
+// A terminal that has hung up (its other end closed) fails the terminal query with EIO; it is
+// still a terminal, so that input polling goes on and the reader sees the end.
+int IsTerminal(int fd) { return isatty(fd) || errno == EIO ? 1 : 0; }

@@ -44,3 +44,35 @@ int RunProgram(const char* const argv[]);
 // The same with standard input, output and error of the program on /dev/null, so that it can
 // neither read this program's input nor write into its output.
 int RunProgramQuietly(const char* const argv[]);
+
+// ---- Threads, pages and processors ----------------------------------------------------------
+
+// A started thread, kept so that it can be joined when it has ended.
+typedef uint64_t platform_thread;
+
+// Starts routine(argument) on a new thread with a stack of stack_bytes, bound to the processors
+// of cpu_mask (bit n = processor n; 0 leaves it unbound). 0 and the handle, or the error code.
+int StartThread(int (*routine)(int), int argument, size_t stack_bytes, uint64_t cpu_mask,
+                platform_thread* handle);
+// Waits until the thread has ended and releases it; 0, or the error code.
+int JoinThread(platform_thread handle);
+
+// Processors the calling thread may run on (the first 64), and binding it to a set of them.
+uint64_t CurrentThreadAffinity();
+int SetCurrentThreadAffinity(uint64_t cpu_mask);
+// The processor the calling thread runs on now, or -1.
+int CurrentProcessor();
+
+// Read-write pages, zeroed, page-aligned; NULL and the system's error code when none are had.
+void* AllocatePages(size_t bytes, int* error);
+// Ends the process at once with code, standard streams flushed, without the usual exit steps.
+[[noreturn]] void EndProcessNow(int code);
+// The system's text of an error code (a buffer per thread).
+const char* SystemErrorText(int error);
+
+// The processor mask (first 64 processors) of each NUMA node found under root (normally
+// "/sys/devices/system/node"), nodes 0 to max_nodes - 1; returns the highest node number + 1,
+// or 0 when the directory lists no node. A node number without a directory gets an empty mask.
+int ReadNumaNodeMasks(const char* root, uint64_t* masks, int max_nodes);
+// A processor list such as "0-3,8,10-11" as a mask of the first 64 processors.
+uint64_t ParseCpuList(const char* text);

@@ -1,4 +1,6 @@
-// Spin locks: taken by an atomic exchange of 1 until it returns 0, released by storing 0.
+// Spin locks: taken by an atomic exchange of 1 (acquire) until it returns 0, released by storing
+// 0 (release). A waiter spins on a plain load with a pause instruction and, after many tries,
+// yields the processor so that a machine with more threads than processors keeps moving.
 #pragma once
 
 #include <atomic>
@@ -6,13 +8,16 @@
 
 typedef std::atomic<int32_t> spin_lock;
 
+// Spins of a waiting loop before it starts yielding the processor between tries.
+constexpr int kSpinsBeforeYield = 4096;
+
+// One step of a waiting loop: a pause instruction, or a yield once spins has passed the limit.
+void SpinPause(int spins);
+
 inline void AcquireSpinLock(spin_lock& lock) {
+  int spins = 0;
   while (lock.exchange(1, std::memory_order_acquire)) {
-    while (lock.load(std::memory_order_relaxed)) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
+    while (lock.load(std::memory_order_relaxed)) SpinPause(++spins);
   }
 }
 

@@ -28,7 +28,7 @@ Running the program
     The same, but standard input, output and error are a pseudo-terminal, for tests that need
     the program to see a terminal. Echo and output "\\r\\n" translation are switched off, so
     what is read is exactly what the program wrote. ``expect(text)`` waits until the output
-    (since the last expect) holds ``text`` and returns that output up to and including it;
+    (since the last expect) holds ``text`` and returns that output up to and including it (without the processor report);
     ``send(line)`` types a line (a line feed is added); ``send_eof()`` types the end-of-file
     character; ``close()`` sends the end of file, waits for the program and returns a
     ``Result`` (its ``stdout`` is all the output).
@@ -42,6 +42,8 @@ Running the program
 Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
+``.raw_stdout`` (standard output as printed; ``stdout`` is the same without the one report of
+the machine's processors that start-up prints once, see ``THREADS_REPORT``),
 ``.timed_out``, ``.dir`` (the directory, removed afterwards unless ``keep``), ``.files``
 (relative path -> bytes for every file left, given ones included), ``.given`` (the paths that
 were written before the start), ``.created`` (sorted paths not given), ``.text(path)``
@@ -54,13 +56,15 @@ at the first failed check or exception, and the script exits 1 when any case fai
 ``t.equal(what, got, want)`` compares exactly and shows a line diff of texts on a mismatch;
 ``t.true(what, condition, detail="")``; ``t.contains(what, text, part)``.
 
-Helpers: ``BANNER`` (the start-up banner), ``prompt(n, side="White")``,
+Helpers: ``BANNER`` (the start-up banner), ``THREADS_REPORT`` (a pattern of the processor report
+printed once at start-up: SMP, or the NUMA nodes), ``prompt(n, side="White")``,
 ``log_lines(lines, n=1, side="White")`` (the log text of input lines read at one prompt each).
 """
 
 import difflib
 import os
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -71,6 +75,17 @@ import time
 import traceback
 
 BANNER = "\nTolvin v23.0 KV (1 cpu)\n\n"
+
+THREADS_REPORT = re.compile(
+    r"\nInitializing multiple threads\.\n"
+    r"(System is SMP, not NUMA\.\n"
+    r"|System is NUMA\. \d+ nodes reported by Windows\n(Node \d+ CPUs: [\d ]*\n)*"
+    r"Current ideal CPU is \d+\n(Exchanging nodes 0 and \d+\n)?)")
+
+
+def without_threads_report(text):
+    """The text with its first processor report taken out."""
+    return THREADS_REPORT.sub("", text, count=1)
 
 
 def prompt(number, side="White"):
@@ -87,7 +102,8 @@ class Result:
     def __init__(self, directory, given, stdout, stderr, returncode, timed_out):
         self.dir = directory
         self.given = set(given)
-        self.stdout = stdout
+        self.raw_stdout = stdout
+        self.stdout = without_threads_report(stdout)
         self.stderr = stderr
         self.returncode = returncode
         self.timed_out = timed_out
@@ -199,7 +215,7 @@ class _Interactive:
                 end = found + len(want)
                 piece = self.output[self.seen:end]
                 self.seen = end
-                return _decode(piece)
+                return without_threads_report(_decode(piece))
             left = deadline - time.monotonic()
             if left <= 0 or self._read(left) is None:
                 raise AssertionError("expected %r, the program printed %r" %

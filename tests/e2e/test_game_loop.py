@@ -149,6 +149,52 @@ def move_number_and_illegal_moves():
 
 
 @t.case
+def game_end_and_mate_lines():
+    # (position and lines, what the game must show, the record left)
+    mate = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+    stalemate = "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1"
+    cases = [
+        # The mating reply is printed first, then the result, then its time; the mated side's
+        # search finds no move, prints the opponent's mate and plays nothing.
+        (["setboard " + mate, "go", "go"],
+         ["\n\x07White(1): Ra8# \n1-0 {White mates}\n" + used() + prompt(1, "Black"),
+          "1-0 {White mates}\n" + prompt(1, "Black")],
+         ["Ra8#"]),
+        # A reply that stalemates, then the stalemated side's search.
+        (["setboard " + stalemate, "search Qc7", "go", "go"],
+         ["\n\x07White(1): Qc7 \n" + used() + "1/2-1/2 {stalemate}\n" + prompt(1, "Black"),
+          "stalemate\n" + prompt(1, "Black")],
+         ["Qc7"]),
+        (["setboard 7k/8/5K2/8/8/8/8/R7 w - - 0 1", "go"], ["\nmate in 2 moves.\n\n\n\x07White(1): "],
+         None),
+        (["setboard 7k/5K2/8/8/8/8/8/R7 b - - 0 1", "go"],
+         ["\nmated in 1 moves.\n\n\n\x07Black(1): Kh7 \n" + used() + prompt(2)], ["pass", "Kh7"]),
+        # A queen up, the engine takes the draw offered before move 40 and still moves.
+        (["setboard 4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1", "draw", "Kf2"],
+         [prompt(1) + used() + "Draw accepted.\n\x071/2-1/2 {Draw agreed}\n\n\x07Black(1): "],
+         None),
+    ]
+    for lines, parts, record in cases:
+        r, text = play(["sd 5"] + lines)
+        for part in parts:
+            t.contains(" / ".join(lines), text, part)
+        if record is not None:
+            t.equal("game.001 after " + " / ".join(lines), r.text("game.001"), slots(record))
+
+
+@t.case
+def force_before_any_move_replaces_nothing():
+    # Black's e5 would otherwise stand on the board with no slot in the record, and White's e4
+    # would then be answered in a position the record cannot rebuild.
+    r, text = play(["force e5", "e4", "history"])
+    replies = [m.group(3) for m in REPLY.finditer(text)]
+    t.equal("replies", len(replies), 1)
+    t.equal("game", text, prompt(1) + "ERROR, no move to replace\n" + prompt(1) + used() +
+            reply("Black", 1, replies[0]) + prompt(2) + history(["e4", replies[0]]) + prompt(2))
+    t.equal("game.001", r.text("game.001"), slots(["e4", replies[0]]))
+
+
+@t.case
 def no_pondering_when_input_is_not_a_terminal():
     # Pondering stays switched on, but no search could see the next line: the engine waits.
     r = harness.run(t.binary, stdin="sd 2\ne4\nd4\nquit\n", timeout=60)

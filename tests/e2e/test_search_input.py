@@ -1,6 +1,9 @@
 """Lines typed on a terminal while the engine thinks or ponders: the predicted move, another
 move, the status request, move now, a refused command, and the end of input while pondering."""
+import os
 import re
+import shutil
+import time
 
 import harness
 from harness import prompt
@@ -74,16 +77,29 @@ def history_while_thinking_as_black():
 
 @t.case
 def history_while_pondering_on_blacks_move():
+    # The engine plays White and ponders on Black's first move; the lines typed then, also once
+    # the predicted move has come and the same search goes on, belong to Black's move 1.
     s = harness.Session(t.binary, timeout=120)
     s.expect(prompt(1))
-    s.send("st 1\nsd 40\ngo")
+    s.send("st 600\nsd 40\ngo\n?")
     first = s.expect("[pondering]\n")
-    move = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
+    white = re.search(r"\x07White\(1\): (\S+) ", first).group(1)
+    expected = re.search(r"Black\(1\): (\S+) \[pondering\]\n$", first).group(1)
+    listed = "    white       black\n  1  %-10s  ...\n" % white
     s.send("history")
     listing = s.expect("  ...\n")
     t.contains("echo", listing, "Black(1): history\n")
-    t.contains("listing", listing, "    white       black\n  1  %-10s  ...\n" % move)
-    closed(s)
+    t.contains("listing", listing, listed)
+    s.send(expected)
+    t.contains("echo", s.expect("predicted move made.\n"), "Black(1): %s\n" % expected)
+    s.send("history")
+    listing = s.expect("  ...\n")
+    t.contains("echo after the predicted move", listing, "Black(1): history\n")
+    t.contains("listing after the predicted move", listing, listed)
+    s.send("?")
+    t.contains("echo", s.expect("\x07White(2): "), "Black(1): ?\n")
+    r = closed(s)
+    t.equal("log", r.text("log.001").count("Black(1): history\n"), 2)
 
 
 @t.case
@@ -185,6 +201,26 @@ def end_of_input_while_pondering_ends_the_program():
     pondered(s)
     r = closed(s)
     t.contains("reply before", r.stdout, "\x07Black(1): ")
+
+
+
+@t.case
+def terminal_hanging_up_while_pondering_ends_the_program():
+    # The other end of the terminal goes away without an end-of-file character: the terminal
+    # query then fails, but the pondering search must still see the end of its input.
+    s = start()
+    s.send("e4")
+    pondered(s)
+    os.close(s.master)
+    deadline = time.monotonic() + 20
+    while s.process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    ended = s.process.poll() is not None
+    if not ended:
+        s.process.kill()
+    s.process.wait()
+    shutil.rmtree(s.directory, ignore_errors=True)
+    t.true("ended in time", ended)
 
 
 t.main()

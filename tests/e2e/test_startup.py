@@ -1,4 +1,6 @@
 """Start-up: environment, the two passes over the command line and tolvin.rc, the banner."""
+import os
+
 import harness
 from harness import BANNER, prompt
 
@@ -21,6 +23,21 @@ def empty_input_prints_banner_and_ends():
     t.equal("files left", r.created, ["game.001", "log.001"])
     t.equal("log", r.text("log.001"), BANNER + "White(1): \n")
     t.equal("game file", r.text("game.001"), "")
+
+
+@t.case
+def processor_report_once_before_the_banner():
+    # Thread 0's split blocks are allocated at start-up, which looks at the machine's processors
+    # once: the report goes to standard output only, after the first pass and before the banner.
+    r = harness.run(t.binary, stdin="", args=["zzpath", "zz1"])
+    reports = list(harness.THREADS_REPORT.finditer(r.raw_stdout))
+    t.equal("reports", len(reports), 1)
+    report = reports[0]
+    t.true("after the first pass", r.raw_stdout.find('"zzpath"') < report.start(), r.raw_stdout)
+    t.true("before the second pass", report.end() <= r.raw_stdout.find('"zz1"'), r.raw_stdout)
+    if os.path.isdir("/sys/devices/system/node/node0") and not os.path.isdir("/sys/devices/system/node/node1"):
+        t.equal("one node", report.group(0), "\nInitializing multiple threads.\nSystem is SMP, not NUMA.\n")
+    t.true("not in the log", "Initializing" not in r.text("log.001"), r.text("log.001"))
 
 
 @t.case

@@ -21,7 +21,7 @@ BlockPtr NodeAt(const char* fen, int ply, int fifty = 0) {
   block->move_bounds[ply] = block->move_buffer;
   block->check_flags[ply] = static_cast<int8_t>(InCheck(block.get(), side_to_move));
   side_draw_score[kWhite] = side_draw_score[kBlack] = 0;
-  nodes_until_check = 1 << 30;
+  for (node_countdown& countdown : nodes_until_check) countdown.left = 1 << 30;
   egtb_search_pieces = 0;
   iteration_depth = ply;
   ClearHashTables();

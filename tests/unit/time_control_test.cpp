@@ -272,7 +272,8 @@ TEST_F(TimeControl, ShouldStopSearchDecisions) {
     clock_override = FakeClock;
     block->node_count = 0;
     c.setup();
-    if (search_node_limit) block->node_count = 1000;
+    // The node limit counts every thread's nodes: block 0's and those of the split blocks in use.
+    search_blocks[0]->node_count = search_node_limit ? 1000 : 0;
     fake_now = search_start_time + c.elapsed;
     EXPECT_EQ(ShouldStopSearch(block.get(), c.between_moves), c.expected) << c.name;
     search_node_limit = 0;
@@ -282,9 +283,11 @@ TEST_F(TimeControl, ShouldStopSearchDecisions) {
   base();
   clock_override = FakeClock;
   search_node_limit = 1000;
-  block->node_count = 999;
+  search_blocks[0]->node_count = 999;
   fake_now = search_start_time + 10;
   EXPECT_EQ(ShouldStopSearch(block.get(), 0), 0);
+  search_node_limit = 0;
+  search_blocks[0]->node_count = 0;
 }
 
 TEST_F(TimeControl, StatusLineEveryFifteenSeconds) {
