@@ -37,7 +37,8 @@ Running the program
     The same with standard input and output on pipes, as a graphical interface runs the program
     (standard error goes to ``Result.stderr``). Besides ``expect``, ``send`` and ``close`` it has
     ``line(timeout=None)``, which waits for the next whole line of output and returns it without
-    its line feed, and ``pid``, the process id of the running program.
+    its line feed (the processor report stays in: read the start-up output with ``expect``), and
+    ``pid``, the process id of the running program.
 
 Results
 -------

@@ -106,7 +106,7 @@ def threads_of(pid):
 def start(files=None):
     """A session through the feature negotiation and the settings xboard sends at a new game."""
     g = Gui(files=files)
-    check("greeting", g.lines(len(GREETING)), GREETING)
+    t.equal("greeting", g.p.expect(GREETING[-1] + "\n"), "".join(l + "\n" for l in GREETING))
     g.p.send("xboard")
     g.p.send("protover 2")
     check("features", g.lines(len(FEATURES)), FEATURES)
@@ -148,6 +148,20 @@ def a_game_as_xboard_plays_it():
     r = g.close()
     log = r.text("log.001")
     t.contains("engine's move in the log", log, "Black(1): %s\n" % first)
+
+
+@t.case
+def a_game_on_two_threads():
+    g = start()
+    check("threads", g.talk("mt 2"), [])
+    check("reply to e4", g.talk("time 30000", "otim 30000", "e4"), [MOVE])
+    # Without pondering the helper ends after each search.
+    t.true("helper ended", threads_of(g.p.pid) == 1, "threads: %d" % threads_of(g.p.pid))
+    check("reply to Nf3", g.talk("Nf3"), [MOVE])
+    # Pondering keeps the helper between searches; quit ends it with the program.
+    check("reply to Nc3", g.talk("hard", "Nc3"), [MOVE])
+    g.p.send("quit")
+    g.close()
 
 
 @t.case
