@@ -38,6 +38,18 @@ inline void AdjustPieceCounts(position_record& p, int colour, int kind, int sign
   }
 }
 
+// A rook that leaves its corner, or is taken there, ends that side's castling on its wing.
+inline void DropCornerCastleRight(ply_state& next, uint64_t& key, int side, int square) {
+  if (next.castle_rights[side] <= 0) return;
+  if (square == kRookCornerA[side] && (next.castle_rights[side] & 2)) {
+    next.castle_rights[side] &= ~2;
+    key ^= castle_keys[side][1];
+  } else if (square == kRookCornerH[side] && (next.castle_rights[side] & 1)) {
+    next.castle_rights[side] &= ~1;
+    key ^= castle_keys[side][0];
+  }
+}
+
 }  // namespace
 
 void MakeMove(search_block* tree, int ply, packed_move move, int wtm) {
@@ -112,15 +124,7 @@ void MakeMove(search_block* tree, int ply, packed_move move, int wtm) {
       break;
     case kRook:
       p.rooks_queens = (p.rooks_queens & clear_mask[from]) | to_bit;
-      if (next.castle_rights[wtm] > 0) {
-        if (from == kRookCornerA[wtm] && (next.castle_rights[wtm] & 2)) {
-          next.castle_rights[wtm] &= ~2;
-          key ^= castle_keys[wtm][1];
-        } else if (from == kRookCornerH[wtm] && (next.castle_rights[wtm] & 1)) {
-          next.castle_rights[wtm] &= ~1;
-          key ^= castle_keys[wtm][0];
-        }
-      }
+      DropCornerCastleRight(next, key, wtm, from);
       break;
     case kKing:
       p.king_squares[wtm] = to;
@@ -170,15 +174,7 @@ void MakeMove(search_block* tree, int ply, packed_move move, int wtm) {
         p.piece_counts[btm][0] = static_cast<int8_t>(p.piece_counts[btm][0] - piece_units[kRook]);
         p.major_count[btm]--;
         if (mover != kRook && mover != kQueen) p.rooks_queens &= ~to_bit;
-        if (next.castle_rights[btm] > 0) {
-          if (to == kRookCornerA[btm] && (next.castle_rights[btm] & 2)) {
-            next.castle_rights[btm] &= ~2;
-            key ^= castle_keys[btm][1];
-          } else if (to == kRookCornerH[btm] && (next.castle_rights[btm] & 1)) {
-            next.castle_rights[btm] &= ~1;
-            key ^= castle_keys[btm][0];
-          }
-        }
+        DropCornerCastleRight(next, key, btm, to);
         break;
       case kQueen:
         p.piece_counts[btm][0] = static_cast<int8_t>(p.piece_counts[btm][0] - piece_units[kQueen]);

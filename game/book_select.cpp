@@ -13,4 +13,5 @@ int SelectBookMove(search_block*, int, int) { return 0; }
 
 int book_width = 5;
 FILE* books_file = nullptr;
+FILE* computer_book_file = nullptr;
 FILE* selection_book = nullptr;

@@ -208,8 +208,8 @@ void LearnBook(int score, int depth);
 extern int book_width;            // number of best book moves chosen from
 extern FILE* books_file;          // books.bin, or NULL
 extern FILE* selection_book;      // the book moves are chosen from, or NULL
+extern FILE* computer_book_file;   // bookc.bin, the book against computers, or NULL
 extern char book_reply_text[16];  // the move expected after a book move ("bk")
-extern int pending_pong;          // a "ping" to answer before the next line is read
 
 // ---- Clock commands -----------------------------------------------------------------------
 
@@ -236,8 +236,34 @@ void ForgetPonderPosition();
 // The console status of a running search: the moves left at each ply of block (from first to
 // last), and from the top call (first 1) one line for each extra thread helping below it.
 void ShowSplitProgress(search_block* block, int first, int indent, int last);
+
+// ---- xboard and chess-server protocol, opponents ---------------------------------------------
+
 extern int tournament_mode;       // 1: "mode tournament"
 extern int opponent_is_computer;  // set by "computer" and the C list
+extern int pending_pong;          // number of the "ping" to answer before the next line is read
+extern int pong_pending;          // a "ping" waits for its answer (any number, 0 too)
+// Prints the answer of a waiting "ping", if any.
+void AnswerPendingPong();
+// The thread count shown to the interface and the server: thread_limit, at least 1.
+int ShownCpuCount();
+extern int own_rating, opponent_rating;  // from "rating"
+
+// The opponent lists of "list": AK (automatic kibitz), B, C (computers), GM, IM and SP (special
+// players, each with a book file and a personality file). A slot holds a heap text or NULL.
+enum { kListAK, kListB, kListC, kListGM, kListIM, kListSP, kOpponentLists };
+constexpr int kListSlots = 128;
+struct opponent_list {
+  const char* title;
+  char* names[kListSlots];
+  char* book_paths[kListSlots];         // SP only
+  char* personality_paths[kListSlots];  // SP only
+};
+extern opponent_list opponent_lists[kOpponentLists];
+
+// Analyze mode: searches the game position without end, restarting on every move or command
+// typed, until "exit" or the end of input.
+void AnalyzeMode();
 
 // ---- Output switches -----------------------------------------------------------------------
 

@@ -48,10 +48,7 @@ enum { kEngineToMove = -1, kOpponentMoved = 1 };
 // the ponder result that leads to the move, *value the value of the ponder search.
 int WaitForOpponent(search_block* tree, int* r, int* value, packed_move* move) {
   for (;;) {
-    if (pending_pong) {
-      PrintLog(4095, "pong %d\n", pending_pong);
-      pending_pong = 0;
-    }
+    AnswerPendingPong();
     RefreshDisplayPosition();
     if (*r != 2) {
       rerun_after_search = 0;

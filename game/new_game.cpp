@@ -34,7 +34,7 @@ void StartNewGame(int save_defaults) {
     game_learn_value = root_side == kWhite ? last_move_value : -last_move_value;
     UpdateBookLearning();
   }
-  const int cpus = thread_limit > 1 ? thread_limit.load() : 1;
+  const int cpus = ShownCpuCount();
   if (server_mode) printf("*whisper Hello from Tolvin v%s !\n", kVersionText);
   const char* plural = cpus == 1 ? "" : "s";
   if (gui_mode) printf("tellicsnoalias set 1 Tolvin v%s (%d cpu%s)\n", kVersionText, cpus, plural);

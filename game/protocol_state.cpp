@@ -7,4 +7,5 @@ int features_announced = 0;
 int tournament_mode = 0;
 int opponent_is_computer = 0;
 int pending_pong = 0;
+int pong_pending = 0;
 char book_reply_text[16] = "";

@@ -64,7 +64,7 @@ void Main(int argc, char** argv) {
   move_played = 0;
   RcFilePass(block0, 0);
 
-  int cpus = thread_limit > 1 ? thread_limit.load() : 1;
+  const int cpus = ShownCpuCount();
   const char* plural = cpus == 1 ? "" : "s";
   PrintLog(128, "\nTolvin v%s (%d cpu%s)\n\n", kVersionText, cpus, plural);
   if (server_mode) {

@@ -29,6 +29,9 @@ void SetConsoleColours(int attribute);
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
 
+// From now on the interrupt signal (Ctrl-C, or one sent by a graphical interface) is ignored.
+void IgnoreInterruptSignal();
+
 // Process id of this program.
 int ProcessId();
 

@@ -33,6 +33,13 @@ Running the program
     character; ``close()`` sends the end of file, waits for the program and returns a
     ``Result`` (its ``stdout`` is all the output).
 
+``Pipe(binary, args=(), env=None, rc=None, files=None, timeout=60)``
+    The same with standard input and output on pipes, as a graphical interface runs the program
+    (standard error goes to ``Result.stderr``). Besides ``expect``, ``send`` and ``close`` it has
+    ``line(timeout=None)``, which waits for the next whole line of output and returns it without
+    its line feed (the processor report stays in: read the start-up output with ``expect``), and
+    ``pid``, the process id of the running program.
+
 Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
@@ -176,35 +183,22 @@ def run(binary, stdin="", args=(), env=None, rc=None, files=None, timeout=60, ke
     return result
 
 
-class Session:
-    """The binary on a pseudo-terminal; see the module text."""
+class _Interactive:
+    """What the terminal and the pipe sessions share: reading the output as it comes."""
 
-    def __init__(self, binary, args=(), env=None, rc=None, files=None, timeout=60, keep=False):
+    def _start(self, rc, files, timeout, keep):
         self.directory, self.given = _prepare(rc, files)
         self.timeout = timeout
         self.keep = keep
         self.output = b""
         self.seen = 0
-        master, slave = pty.openpty()
-        attributes = termios.tcgetattr(slave)
-        attributes[1] &= ~termios.OPOST
-        attributes[3] &= ~(termios.ECHO | termios.ECHONL)
-        termios.tcsetattr(slave, termios.TCSANOW, attributes)
-        env_all = _environment(env)
-        env_all.setdefault("HOME", self.directory)
-        self.process = subprocess.Popen([os.path.abspath(binary)] + list(args),
-                                        cwd=self.directory, env=env_all, stdin=slave,
-                                        stdout=slave, stderr=slave, start_new_session=True)
-        os.close(slave)
-        self.master = master
-        self.started = time.monotonic()
 
     def _read(self, wait):
-        ready, _, _ = select.select([self.master], [], [], wait)
+        ready, _, _ = select.select([self.reader], [], [], wait)
         if not ready:
             return False
         try:
-            chunk = os.read(self.master, 65536)
+            chunk = os.read(self.reader, 65536)
         except OSError:
             chunk = b""
         if not chunk:
@@ -228,6 +222,49 @@ class Session:
                 raise AssertionError("expected %r, the program printed %r" %
                                      (text, _decode(self.output[self.seen:])))
 
+    def line(self, timeout=None):
+        """Waits for the next whole line of output; returns it without its line feed."""
+        return self.expect("\n", timeout)[:-1]
+
+    def _wait_for_end(self):
+        deadline = time.monotonic() + self.timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self._read(0.05)
+        timed_out = self.process.poll() is None
+        if timed_out:
+            self.process.kill()
+        self.process.wait()
+        while self._read(0) is True:
+            pass
+        return timed_out
+
+    def _result(self, stderr, timed_out):
+        result = Result(self.directory, self.given, _decode(self.output), stderr,
+                        self.process.returncode, timed_out)
+        if not self.keep:
+            shutil.rmtree(self.directory, ignore_errors=True)
+        return result
+
+
+class Session(_Interactive):
+    """The binary on a pseudo-terminal; see the module text."""
+
+    def __init__(self, binary, args=(), env=None, rc=None, files=None, timeout=60, keep=False):
+        self._start(rc, files, timeout, keep)
+        master, slave = pty.openpty()
+        attributes = termios.tcgetattr(slave)
+        attributes[1] &= ~termios.OPOST
+        attributes[3] &= ~(termios.ECHO | termios.ECHONL)
+        termios.tcsetattr(slave, termios.TCSANOW, attributes)
+        env_all = _environment(env)
+        env_all.setdefault("HOME", self.directory)
+        self.process = subprocess.Popen([os.path.abspath(binary)] + list(args),
+                                        cwd=self.directory, env=env_all, stdin=slave,
+                                        stdout=slave, stderr=slave, start_new_session=True)
+        os.close(slave)
+        self.master = self.reader = master
+        self.started = time.monotonic()
+
     def send(self, line):
         os.write(self.master, (line + "\n").encode())
 
@@ -237,26 +274,46 @@ class Session:
 
     def close(self):
         """Ends input, waits for the program and returns its Result."""
-        timed_out = False
         try:
             self.send_eof()
         except OSError:
             pass
-        deadline = time.monotonic() + self.timeout
-        while self.process.poll() is None and time.monotonic() < deadline:
-            self._read(0.05)
-        if self.process.poll() is None:
-            self.process.kill()
-            timed_out = True
-        self.process.wait()
-        while self._read(0) is True:
-            pass
+        timed_out = self._wait_for_end()
         os.close(self.master)
-        result = Result(self.directory, self.given, _decode(self.output), "",
-                        self.process.returncode, timed_out)
-        if not self.keep:
-            shutil.rmtree(self.directory, ignore_errors=True)
-        return result
+        return self._result("", timed_out)
+
+
+class Pipe(_Interactive):
+    """The binary with its standard input and output on pipes; see the module text."""
+
+    def __init__(self, binary, args=(), env=None, rc=None, files=None, timeout=60, keep=False):
+        self._start(rc, files, timeout, keep)
+        env_all = _environment(env)
+        env_all.setdefault("HOME", self.directory)
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([os.path.abspath(binary)] + list(args),
+                                        cwd=self.directory, env=env_all, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self.errors)
+        self.pid = self.process.pid
+        self.reader = self.process.stdout.fileno()
+
+    def send(self, line):
+        """Sends a line (a line feed is added)."""
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def close(self):
+        """Ends input, waits for the program and returns its Result."""
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        timed_out = self._wait_for_end()
+        self.process.stdout.close()
+        self.errors.seek(0)
+        stderr = _decode(self.errors.read())
+        self.errors.close()
+        return self._result(stderr, timed_out)
 
 
 class CheckFailed(Exception):

@@ -8,10 +8,11 @@ P = prompt(1)
 
 @t.case
 def words_that_are_no_command_are_tried_as_moves():
-    # "." "r" "bk" "beep" "bogus" are commands only in xboard mode; "ed" is not the editor. The
-    # move reader tells a word that reads as a move from one that does not.
+    # "." "r" "bk" "beep" "bogus" are commands only in xboard mode ("bk" prints its empty book
+    # reply all the same); "ed" is not the editor. The move reader tells a word that reads as a
+    # move from one that does not.
     for word, message in [(".", "Illegal move (unrecognizable)"), ("r", "Illegal move"),
-                          ("bk", "Illegal move"), ("beep", "Illegal move (unrecognizable)"),
+                          ("bk", "\t\n\nIllegal move"), ("beep", "Illegal move (unrecognizable)"),
                           ("bogus", "Illegal move (unrecognizable)"), ("ed", "Illegal move"),
                           ("helpme", "Illegal move (unrecognizable)"),
                           ("zz", "Illegal move (unrecognizable)")]:

@@ -93,9 +93,13 @@ def game_file_not_creatable_ends_with_code_1():
 
 @t.case
 def xboard_announces_feature_done_0():
-    for args, env in ((["xboard"], {}), ([], {"TOLVIN_XBOARD": "1"})):
+    # The word "xboard" also enters xboard mode before the banner, which that mode keeps off the
+    # screen; the variable alone only announces.
+    greeting = ("\ntellicsnoalias set 1 Tolvin v23.0 KV (1 cpu)\n"
+                "tellicsnoalias kibitz Hello from Tolvin v23.0 KV! (1 cpu)\n")
+    for args, env, after in ((["xboard"], {}, greeting), ([], {"TOLVIN_XBOARD": "1"}, BANNER)):
         r = harness.run(t.binary, args=args, env=env)
-        t.true("feature line first", r.stdout.startswith("feature done=0\n" + BANNER), repr(r.stdout))
+        t.true("feature line first", r.stdout.startswith("feature done=0\n" + after), repr(r.stdout))
         t.true("feature line logged only from the log's opening on",
                r.text("log.001").startswith(BANNER), repr(r.text("log.001")))
     r = harness.run(t.binary, args=["zz", "xboard"])

@@ -94,12 +94,19 @@ int RowOf(const std::string& line) {
   return MatchCommandRow();
 }
 
+// xboard and ics switch modes and the display mask for the rest of a run; tests put them back.
+void LeaveInterfaceModes() {
+  gui_mode = server_mode = 0;
+  display_mask = 0xcff;
+  ansi_on = 1;
+}
+
 struct ChainTest : ::testing::Test {
   // Rows such as display and setboard act on block 0.
   void SetUp() override { testing_support::Block(); }
   void TearDown() override {
     searching_own_move = searching_ponder = 0;
-    gui_mode = server_mode = 0;
+    LeaveInterfaceModes();
     search_abort = 0;
     quit_requested = new_game_pending = 0;
     epd_commands_on = 0;
@@ -133,6 +140,7 @@ TEST_F(ChainTest, ResultsDuringASearch) {
       testing::internal::CaptureStdout();
       int result = RunLine(line);
       testing::internal::GetCapturedStdout();
+      LeaveInterfaceModes();
       EXPECT_EQ(result, want) << line;
     }
     *flag = 0;
@@ -148,14 +156,17 @@ TEST_F(ChainTest, ResultsOutsideASearch) {
     if (line == "end" || line == "quit") continue;  // these end the program
     if (line == "perf") continue;  // measures for seconds; driven end to end instead
     if (line == "tt") continue;    // reads standard input; driven end to end instead
+    if (line == "analyze") continue;  // searches until told to stop; driven end to end instead
     int want = 1;
     if (line == "." || line == "beep" || line == "bogus" || line == "random" || line == "bk")
       want = 0;
     if (line == "new") want = 3;
-    if (line == "go" || line == "move") want = -1;  // the engine is to move now
+    // The engine is to move now.
+    if (line == "go" || line == "move" || line == "variant") want = -1;
     testing::internal::CaptureStdout();
     int result = RunLine(line);
     testing::internal::GetCapturedStdout();
+    LeaveInterfaceModes();
     EXPECT_EQ(result, want) << line;
   }
 }

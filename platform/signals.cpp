@@ -1,0 +1,5 @@
+#include <csignal>
+
+#include "platform/platform.h"
+
+void IgnoreInterruptSignal() { signal(SIGINT, SIG_IGN); }
