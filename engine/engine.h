@@ -754,11 +754,12 @@ void EndHelperThreads(int first_thread);
 void EndSearchThreadsAtExit();
 // Helper threads started and not yet ended (their slots).
 int LiveHelperThreads();
-// The thread has been asked to end; it ends once it is idle. Caller holds split_lock.
+// The thread has been asked to end; it ends once it is idle. During a search only the end of
+// the program asks this.
 int ThreadEndRequested(int thread);
 
 // The idle loop: returns when the thread is to end or, for an owner (waiting_block given), when
-// its split point is finished.
+// its split point is finished or the program is ending.
 void ThreadWaitForWork(int thread, search_block* waiting_block);
 // 1 when the node was split and searched to its end by the group, 0 when no split was made.
 int CreateSplitPoint(search_block* block);

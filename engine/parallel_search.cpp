@@ -124,7 +124,9 @@ int CreateSplitPoint(search_block* block) {
   const int threads = SearchThreadCount();
   int idle = 0;
   for (int k = 0; k < threads && !idle; k++) idle = !thread_work[k].load(kRelaxed);
-  if (!idle || block->stop_flag.load(kRelaxed)) {
+  // Nothing splits once the search unwinds: a block given up by an owner at the program's end
+  // (see ThreadWaitForWork) is never taken again while a late member still merges into it.
+  if (!idle || Stopped(block)) {
     ReleaseSpinLock(split_lock);
     return 0;
   }
@@ -278,14 +280,17 @@ void ThreadWaitForWork(int thread, search_block* waiting_block) {
     ReleaseSpinLock(split_lock);
 
     // Spin on the mailbox without the lock. An owner also leaves when its split point is done;
-    // it never leaves on the end marker while its helpers still search below it.
+    // it never leaves on the end marker while its helpers still search below it, unless the
+    // program is ending: a member may then be thread 0, which never comes back from the end of
+    // the program, so the owner gives its split point up and unwinds with the stopped search.
     int spins = 0;
     for (;;) {
       search_block* work = Mailbox(thread);
       if (!waiting_block) {
         if (work) break;
       } else if ((work && work != ThreadEndMark()) ||
-                 waiting_block->active_helpers.load(std::memory_order_acquire) == 0) {
+                 waiting_block->active_helpers.load(std::memory_order_acquire) == 0 ||
+                 ThreadEndRequested(thread)) {
         break;
       }
       SpinPause(++spins);

@@ -48,11 +48,6 @@ inline void RecordSplitNode(search_block* tree, int alpha, int beta, int wtm, in
   tree->split_ply = ply;
 }
 
-// The block has searched more than noise_level nodes.
-inline int PastNoise(const search_block* tree) {
-  return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > noise_level;
-}
-
 // Draw by the fifty-move rule or by a repetition within the reach of the fifty-move counter:
 // the newest min(count, (fifty + 1) / 2) keys of the list of the side to move, newest first.
 inline int IsDrawByRule(const search_block* tree, int ply, int wtm) {
@@ -155,6 +150,11 @@ inline int Stopped(const search_block* tree) {
 
 // A setting that a command may change while the search reads it: one whole word.
 inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
+
+// The block has searched more than noise_level nodes (a setting a command may change meanwhile).
+inline int PastNoise(const search_block* tree) {
+  return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > LoadSetting(noise_level);
+}
 
 // Neither side has a castle right at the ply (a negative value records a castling done).
 inline int NoCastleRights(const search_block* tree, int ply) {

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "engine/search_internal.h"
 
 char post_text[kPostTextSize];
 
@@ -96,7 +96,7 @@ const char* CountToText(uint64_t count) {
 void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
                     variation_record* line, int force) {
   const uint64_t nodes = tree->node_count.load(kRelaxed);
-  if (static_cast<int64_t>(nodes) > noise_level) noise_passed.store(1, kRelaxed);
+  if (search_detail::PastNoise(tree)) noise_passed.store(1, kRelaxed);
   int heavy = 0;
   for (int i = 0; i < root_list_size; i++)
     heavy += (root_list[i].flags & (64 | 256)) == 64;

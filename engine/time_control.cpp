@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "engine/search_internal.h"
 #include "platform/platform.h"
 
 int32_t (*clock_override)() = nullptr;
@@ -162,7 +162,6 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   const int taken = RootMovesTaken();
   const int easy = easy_move;
   ReleaseSpinLock(root_lock);
-  const uint64_t nodes = tree->node_count.load(kRelaxed);
 
   // The node limit counts the nodes of every thread.
   if (search_node_limit != 0 && static_cast<int64_t>(SearchNodeTotal()) >= search_node_limit)
@@ -173,7 +172,7 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   // While the first root move still runs, a stop that waits for a move boundary is taken now.
   if (taken == 1) between_moves = 1;
   if (iteration_depth < 3) return 0;
-  if (static_cast<int64_t>(nodes) > noise_level && (display_mask & 32))
+  if (search_detail::PastNoise(tree) && (display_mask & 32))
     PrintProgressLine(tree, elapsed);
   if (searching_ponder || analysis_mode) return 0;
   if (d > move_time_cap) return 1;

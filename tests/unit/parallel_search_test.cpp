@@ -282,6 +282,35 @@ TEST_F(ParallelSearch, ThreadZeroSeesWaitingInputPromptly) {
   EXPECT_LT(outcome.nodes, 5000000u) << outcome.depth;
 }
 
+// The split settings and the noise level typed while an eight-thread search runs take effect in
+// the search: thread 0 runs the commands while the helpers read the settings (a build with
+// ThreadSanitizer sees every such read as atomic).
+TEST_F(ParallelSearch, SettingsTypedDuringTheSearch) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const char typed[] = "smpgroup 2\nsmpsn 300\nsmproot 0\nnoise 0\nsmproot 1\n";
+  ASSERT_EQ(write(fds[1], typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  SetCommandSourceFile(fdopen(fds[0], "r"));
+  {
+    QuietSearchSettings settings(kThreadSanitizer ? 7 : 9);
+    ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
+    thread_limit = 8;
+    batch_mode = 0;
+    gui_mode = 1;
+    const SearchOutcome outcome = SearchRoot();
+    gui_mode = 0;
+    EXPECT_FALSE(outcome.line.empty());
+    EXPECT_EQ(noise_level, 0);
+  }
+  ReturnToStandardInput();
+  close(fds[1]);
+  EXPECT_EQ(split_group_limit, 2);
+  EXPECT_EQ(split_min_nodes, 300);
+  EXPECT_EQ(split_at_root, 1);
+  split_group_limit = 4;
+  split_min_nodes = 1000;
+}
+
 // A few hundred short searches that cycle the thread count 1, 4, 2, 8, start new games, switch
 // smpnice and pondering, and mix depth and node limits; every search ends with a legal move, and
 // no helper thread is left at the end.
@@ -603,9 +632,23 @@ void ReportHelpersAtExit() {
   fprintf(stderr, "helpers at exit: %d\n", LiveHelperThreads());
 }
 
+// The moment at which thread 0 ends the program in the middle of a search: at its first look at
+// the clock in iteration 5, or while it searches a block of a split point that another thread
+// owns (that thread waits for the block, which thread 0 never finishes).
+enum ExitMoment { kIterationFive, kHelpingAnotherThread };
+ExitMoment exit_moment;
+
+int ThreadZeroHelpsAnotherThread() {
+  const search_block* work = thread_work[0].load();
+  return work && work != ThreadEndMark() && work->split_parent &&
+         work->split_parent->owner_thread != 0;
+}
+
 int32_t ExitDuringSearchClock() {
   static const uint64_t start = MonotonicMilliseconds();
-  if (search_thread_number == 0 && iteration_depth >= 5) ExitProgram(9);
+  if (search_thread_number == 0 &&
+      (exit_moment == kIterationFive ? iteration_depth >= 5 : ThreadZeroHelpsAnotherThread()))
+    ExitProgram(9);
   return static_cast<int32_t>((MonotonicMilliseconds() - start) / 10);
 }
 
@@ -630,19 +673,24 @@ TEST(ProgramExit, EndsTheKeptThreadsFirst) {
 }
 
 // ExitProgram called on thread 0 in the middle of a four-thread search ends the process: the
-// search is stopped and the helpers end, none hangs.
+// search is stopped and the helpers end, none hangs, also those that wait at a split point for
+// a block that thread 0 was searching.
 TEST(ProgramExit, DuringASearchEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        atexit(ReportHelpersAtExit);
-        QuietSearchSettings settings(30);
-        thread_limit = 4;
-        SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -");
-        clock_override = ExitDuringSearchClock;
-        SearchRoot();
-        fprintf(stderr, "the search returned\n");
-        exit(1);
-      },
-      testing::ExitedWithCode(9), "helpers at exit: 0\n");
+  for (ExitMoment moment : {kIterationFive, kHelpingAnotherThread}) {
+    exit_moment = moment;
+    EXPECT_EXIT(
+        {
+          atexit(ReportHelpersAtExit);
+          QuietSearchSettings settings(30);
+          thread_limit = 4;
+          SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -");
+          clock_override = ExitDuringSearchClock;
+          SearchRoot();
+          fprintf(stderr, "the search returned\n");
+          exit(1);
+        },
+        testing::ExitedWithCode(9), "helpers at exit: 0\n")
+        << moment;
+  }
 }
