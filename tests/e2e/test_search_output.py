@@ -45,25 +45,19 @@ def search(fen, *commands):
 
 
 @t.case
-def mate_in_two_for_white_ends_the_search_at_iteration_four():
-    # A queen sacrifice and a smothered mate: found at once, each iteration's line printed
+def mates_in_two_end_the_search_at_iteration_four():
+    # A queen sacrifice and a smothered mate, found at once: each iteration's line is printed
     # although the search stays below the noise level, and the search ends after iteration 4.
-    text, stats = search("4r2k/6pp/7N/3Q4/8/8/8/6K1 w - -", "sd 8")
-    t.true("statistics", stats is not None, text)
-    line = "   T.TT  Mat02    1. Qg8+ Rxg8 2. Nf7#\n"
-    t.equal("lines", text, HEADER + "".join("               %2d->" % d + line for d in range(1, 5)))
-    t.equal("material in pawns", stats.group(2), "5")
-
-
-@t.case
-def mate_for_black_is_shown_from_whites_side():
-    # The same mate with the colours exchanged: Black mates, the score reads -Mat02 and the
-    # line begins "1. ..." (the move numbers of display bit 64).
-    text, stats = search("6k1/8/8/8/3q4/7n/6PP/4R2K b - -", "sd 8")
-    t.true("statistics", stats is not None, text)
-    line = "   T.TT -Mat02    1. ... Qg1+ 2. Rxg1 Nf2#\n"
-    t.equal("lines", text, HEADER + "".join("               %2d->" % d + line for d in range(1, 5)))
-    t.equal("material in pawns", stats.group(2), "-5")
+    # With the colours exchanged Black mates: the score reads -Mat02 (White's side) and the line
+    # begins "1. ..." (the move numbers of display bit 64).
+    for fen, line, material in [
+            ("4r2k/6pp/7N/3Q4/8/8/8/6K1 w - -", "  Mat02    1. Qg8+ Rxg8 2. Nf7#", "5"),
+            ("6k1/8/8/8/3q4/7n/6PP/4R2K b - -", " -Mat02    1. ... Qg1+ 2. Rxg1 Nf2#", "-5")]:
+        text, stats = search(fen, "sd 8")
+        t.true("statistics", stats is not None, text)
+        t.equal("lines", text,
+                HEADER + "".join("               %2d->   T.TT%s\n" % (d, line) for d in range(1, 5)))
+        t.equal("material in pawns", stats.group(2), material)
 
 
 @t.case
