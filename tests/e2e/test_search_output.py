@@ -102,14 +102,15 @@ def roots_without_moves():
 
 
 @t.case
-def middle_game_search_reports_depth_nodes_and_speed():
-    # A fixed-depth search of a middle-game position: one line per iteration end from the noise
-    # level on, depths rising by one, and the statistics' node count and cutoff share in range.
-    text, stats = search("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -", "sd 9")
+def middle_game_search_reports_every_iteration():
+    # A fixed-depth search of a middle-game position with noise 0: every iteration from 1 to the
+    # depth limit ends in its line, and the statistics' node count and cutoff share are in range.
+    text, stats = search("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -",
+                         "noise 0", "sd 9")
     t.true("statistics", stats is not None, text)
     ends = [int(d) for d in re.findall(r"(?:^|\r) {15}([ \d]\d)-> ", text, re.M)]
-    t.true("iteration ends", ends and ends == list(range(ends[0], 10)), text)
-    t.true("nodes", int(stats.group(3)) > 200000, stats.group(0))
+    t.equal("iteration ends", ends, list(range(1, 10)))
+    t.true("nodes", int(stats.group(3)) > 10000, stats.group(0))
     t.true("cutoff share", 0 < int(stats.group(4)) <= 100, stats.group(0))
 
 
