@@ -1,5 +1,6 @@
 // Index functions of the three- and four-man tables: known indices, normalisation, the colour
-// flip, the symmetric rows, inputs outside the domain, and every legal three-man position.
+// flip, the symmetric rows, inputs outside the domain, every legal three-man position and random
+// four-man ones against the rule worked out square by square.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -198,6 +199,48 @@ TEST_F(EGTBIndexSmall, GuardedInputs) {
   EXPECT_EQ(EGTBIndex_kpkp_wtm(pa, pb, -5, 0), EGTB_INVALID_INDEX);
 }
 
+// Random legal positions of every four-man member against the rule worked out square by square
+// (the slow tests compare every legal position); kpkp also right after a double step.
+TEST_F(EGTBIndexSmall, FourMenFollowTheRule) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> square(0, 63);
+  for (int row = 6; row <= 35; row++) {
+    const std::string name = egtb_table[row].table_name;
+    const size_t second_king = name.find('k', 1);
+    for (int side = 0; side < 2; side++) {
+      SCOPED_TRACE(name + (side ? " btm" : " wtm"));
+      int tried = 0;
+      for (int n = 0; n < 3000;) {
+        std::vector<Man> men;
+        for (size_t i = 0; i < name.size(); i++) {
+          int colour = i < second_king ? 0 : 1;
+          men.push_back(Man{egtb_ref::Kind(name[i]), colour, square(rng)});
+        }
+        int ep = EGTB_NO_EN_PASSANT;
+        if (row == 6 && rng() % 2) {
+          // The other side's pawn has just stepped two squares past ep; the mover's pawn beside it.
+          Man& stepped = men[side == 0 ? 3 : 1];
+          Man& taker = men[side == 0 ? 1 : 3];
+          int file = 1 + int(rng() % 6);
+          stepped.sq = (side == 0 ? 4 : 3) * 8 + file;
+          taker.sq = stepped.sq + (rng() % 2 ? 1 : -1);
+          ep = stepped.sq + (side == 0 ? 8 : -8);
+          if (men[0].sq == ep || men[2].sq == ep || men[0].sq == 2 * ep - stepped.sq ||
+              men[2].sq == 2 * ep - stepped.sq)
+            continue;
+        }
+        tried++;
+        if (!egtb_ref::Legal(men, side)) continue;
+        n++;
+        EGTBSquareList a, b;
+        egtb_ref::ToLists(men, a, b);
+        ASSERT_EQ(egtb_table[row].index_fn[side](a, b, ep, 0), egtb_ref::SmallRuleIndex(men, side, ep))
+            << "ep " << ep << " after " << tried;
+      }
+    }
+  }
+}
+
 // Every legal three-man position: indices below entries, the largest one entries - 1, and an
 // index shared only by symmetric images.
 TEST_F(EGTBIndexSmall, ExhaustiveThreeMen) {
@@ -209,6 +252,8 @@ TEST_F(EGTBIndexSmall, ExhaustiveThreeMen) {
       EXPECT_EQ(r.rejected, 0u) << r.first_fault;
       EXPECT_EQ(r.shared, 0u) << r.first_fault;
       EXPECT_EQ(r.flip_faults, 0u);
+    EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
+      EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
     }
   }
 }
