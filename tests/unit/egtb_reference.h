@@ -141,8 +141,11 @@ struct SmallRule {
   int count[6][64];
   int pair[2][64][64];      // [pawns][first king][second king], -1 for none
   std::vector<std::pair<int, int>> pairs[2];
-  std::vector<int64_t> offsets1[2][6];     // [pawns][type]
-  std::vector<int64_t> offsets2[2][6][6];  // [pawns][higher type][lower type]
+  // Pair offsets per king-pair number, the pair total after the last: [pawns] and the types in
+  // descending order.
+  std::vector<int64_t> offsets1[2][6];
+  std::vector<int64_t> offsets2[2][6][6];
+  std::vector<int64_t> offsets3[2][6][6][6];
 };
 
 inline bool AllowedBeside(int type, int king, int sq) {
@@ -184,17 +187,28 @@ inline SmallRule* BuildSmallRule() {
         r->pairs[pawns].push_back({f, s});
       }
     }
-    // Running sums, for one group and for two groups (one type twice: unordered pairs).
+    // Running sums over the pairs of the ways to place one, two or three groups; like men
+    // are placed as a set.
     for (int t1 = 0; t1 < 6; t1++) {
       for (int t2 = 0; t2 <= t1; t2++) {
-        int64_t one = 0, two = 0;
-        for (auto [f, s] : r->pairs[pawns]) {
-          if (t2 == 0) r->offsets1[pawns][t1].push_back(one);
-          r->offsets2[pawns][t1][t2].push_back(two);
-          int64_t r1 = r->count[t1][s] - r->allowed[t1][s][f];
-          int64_t r2 = r->count[t2][s] - r->allowed[t2][s][f];
-          one += r1;
-          two += t1 == t2 ? Binomial(r1, 2) : r1 * r2;
+        for (int t3 = 0; t3 <= t2; t3++) {
+          int64_t one = 0, two = 0, three = 0;
+          for (size_t i = 0; i <= r->pairs[pawns].size(); i++) {
+            if (t2 == 0 && t3 == 0) r->offsets1[pawns][t1].push_back(one);
+            if (t3 == 0) r->offsets2[pawns][t1][t2].push_back(two);
+            r->offsets3[pawns][t1][t2][t3].push_back(three);
+            if (i == r->pairs[pawns].size()) break;
+            auto [f, s] = r->pairs[pawns][i];
+            int64_t r1 = r->count[t1][s] - r->allowed[t1][s][f];
+            int64_t r2 = r->count[t2][s] - r->allowed[t2][s][f];
+            int64_t r3 = r->count[t3][s] - r->allowed[t3][s][f];
+            one += r1;
+            two += t1 == t2 ? Binomial(r1, 2) : r1 * r2;
+            if (t1 == t3) three += Binomial(r1, 3);
+            else if (t1 == t2) three += Binomial(r1, 2) * r3;
+            else if (t2 == t3) three += r1 * Binomial(r2, 2);
+            else three += r1 * r2 * r3;
+          }
         }
       }
     }
