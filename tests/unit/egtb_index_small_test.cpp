@@ -200,7 +200,8 @@ TEST_F(EGTBIndexSmall, GuardedInputs) {
 }
 
 // Random legal positions of every four-man member against the rule worked out square by square
-// (the slow tests compare every legal position); kpkp also right after a double step.
+// (the slow tests compare every legal position); kpkp also right after a double step. What a
+// member does not read changes nothing.
 TEST_F(EGTBIndexSmall, FourMenFollowTheRule) {
   std::mt19937 rng(2024);
   std::uniform_int_distribution<int> square(0, 63);
@@ -234,8 +235,16 @@ TEST_F(EGTBIndexSmall, FourMenFollowTheRule) {
         n++;
         EGTBSquareList a, b;
         egtb_ref::ToLists(men, a, b);
-        ASSERT_EQ(egtb_table[row].index_fn[side](a, b, ep, 0), egtb_ref::SmallRuleIndex(men, side, ep))
-            << "ep " << ep << " after " << tried;
+        EGTBIndexFn fn = egtb_table[row].index_fn[side];
+        const uint64_t index = fn(a, b, ep, 0);
+        ASSERT_EQ(index, egtb_ref::SmallRuleIndex(men, side, ep)) << "ep " << ep << " after " << tried;
+        // Only kpkp reads the en-passant square; pawnless members do not read flip either.
+        if (row != 6) {
+          ASSERT_EQ(fn(a, b, square(rng), 0), index);
+        }
+        if (name.find('p') == std::string::npos) {
+          ASSERT_EQ(fn(a, b, square(rng), 1), index);
+        }
       }
     }
   }
