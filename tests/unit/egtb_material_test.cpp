@@ -137,7 +137,9 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   for (int bad : {-1, 0, 441, 100000}) {
     EXPECT_FALSE(EGTBIsAvailable(bad, 0));
     EXPECT_EQ(EGTBIndexFunction(bad, 0), nullptr);
+    EXPECT_EQ(EGTBPartCount(bad, 0), bad == 0 ? 1 : 0);
   }
+  EXPECT_EQ(EGTBPartCount(split, 2), 0);
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
   for (int row = 1; row <= EGTB_ROWS; row++) {
