@@ -78,13 +78,16 @@ struct RandomLists {
   std::mt19937 rng{12345};
   EGTBSquareList a, b;
   int ep;
+  int flip = 0;
+  // Squares on the board; wild lists also hold numbers off it, and any en-passant square and flip.
   void Next(bool wild) {
-    std::uniform_int_distribution<int> square(0, 63), any(-2, 130);
+    std::uniform_int_distribution<int> square(0, 63), any(-70, 200);
     for (int i = 0; i < 16; i++) {
-      a[i] = wild && i % 5 == 0 ? any(rng) : square(rng);
-      b[i] = square(rng);
+      a[i] = wild && rng() % 4 == 0 ? any(rng) : square(rng);
+      b[i] = wild && rng() % 4 == 0 ? any(rng) : square(rng);
     }
-    ep = rng() % 2 ? EGTB_NO_EN_PASSANT : square(rng);
+    ep = rng() % 2 ? EGTB_NO_EN_PASSANT : wild ? any(rng) : square(rng);
+    flip = wild ? int(rng() % 4) - 1 : 0;
   }
 };
 
@@ -248,6 +251,29 @@ TEST_F(EGTBIndexSmall, FourMenFollowTheRule) {
       }
     }
   }
+}
+
+// Any lists at all: an index function reads only its tables' own entries (checked under the
+// sanitizers) and answers either the invalid index or a number of 32 bits.
+TEST_F(EGTBIndexSmall, WildListsStayInBounds) {
+  RandomLists r;
+  int invalid = 0, valid = 0;
+  for (int row = 1; row <= 35; row++) {
+    for (int side = 0; side < 2; side++) {
+      for (int n = 0; n < 5000; n++) {
+        r.Next(true);
+        uint64_t index = egtb_table[row].index_fn[side](r.a, r.b, r.ep, r.flip);
+        if (index == EGTB_INVALID_INDEX) {
+          invalid++;
+        } else {
+          valid++;
+          ASSERT_LT(index, uint64_t(1) << 32) << egtb_table[row].table_name << side;
+        }
+      }
+    }
+  }
+  EXPECT_GT(valid, 1000);
+  EXPECT_GT(invalid, 1000);
 }
 
 // Every legal three-man position: indices below entries, the largest one entries - 1, and an
