@@ -16,6 +16,7 @@ EGTBDescriptor egtb_table[EGTB_ROWS + 1] = {
 #undef EGTB_ROW
 
 int32_t EGTBPartCount(int32_t row, int32_t side) {
+  if (row < 0 || row > EGTB_ROWS || side < 0 || side > 1) return 0;
   const EGTBDescriptor& d = egtb_table[row];
   if (!(d.table_flags & EGTB_SPLIT)) return 1;
   uint64_t bytes = d.entries[side] * ((d.table_flags & EGTB_16BIT) ? 2 : 1);

@@ -113,7 +113,11 @@ static inline uint8_t* WriteCopy(DecodeBlock* block, uint8_t* out, const uint8_t
 }
 
 int32_t DecompExpand(const DecompFile* file, DecodeBlock* block, uint8_t* end) {
+  int32_t check = CheckBlockAndFile(block, file);
+  if (check) return check;
   if (block->status) return block->status;
+  if (end < block->output_area || end > block->output_area + block->block_length)
+    return DECODE_ERR_LENGTH;
   uint8_t* out = block->out_pos;
   if (out >= end) return DECOMP_OK;
   uint8_t* const base = block->output_area;

@@ -139,6 +139,7 @@ int32_t DecompOpen(DecompFile** slot, FILE* file) {
 }
 
 int64_t DecompBlockOffset(const DecompFile* file, uint32_t i) {
+  if (!file || i > uint32_t(file->block_count)) return -1;
   const uint32_t group = i / 16;
   return (i & 8) ? file->block_anchors[group + 1] - file->block_deltas[i]
                  : file->block_anchors[group] + file->block_deltas[i];

@@ -184,7 +184,8 @@ int32_t DecompBuildDecodeTable(int16_t* table, const uint8_t* lengths, int32_t c
 // Reads and checks the header of the compressed file at the stream's position. On success *slot
 // holds the new record (counted in egtb_ram_used) and the stream stands after the header.
 int32_t DecompOpen(DecompFile** slot, FILE* file);
-// The file offset of block i, 0 <= i <= block_count (block_count gives the end of the data).
+// The file offset of block i, 0 <= i <= block_count (block_count gives the end of the data);
+// -1 for any other i.
 int64_t DecompBlockOffset(const DecompFile* file, uint32_t i);
 
 // Allocates one decode block (counted in egtb_ram_used), without an output area.
@@ -197,5 +198,5 @@ int32_t DecompReadBlock(DecodeBlock* block, const DecompFile* file, FILE* stream
 // area; later calls with larger lengths go on where the last one stopped.
 int32_t DecompDecodeBlock(DecodeBlock* block, const DecompFile* file, int32_t length);
 // The decoding loop behind DecompDecodeBlock: decodes up to `end`, writing at most
-// DECODE_OUTPUT_SLACK bytes past it.
+// DECODE_OUTPUT_SLACK bytes past it. An end outside the loaded block is refused.
 int32_t DecompExpand(const DecompFile* file, DecodeBlock* block, uint8_t* end);

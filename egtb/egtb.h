@@ -65,7 +65,8 @@ struct EGTBDescriptor {
 // Rows 0 ("kk", a placeholder) to 440, indexed by row number.
 extern EGTBDescriptor egtb_table[EGTB_ROWS + 1];
 
-// Number of file parts of one side of a row: 1, or for a split row one per 2^31 bytes.
+// Number of file parts of one side of a row: 1, or for a split row one per 2^31 bytes; 0 for a
+// row or side out of range.
 int32_t EGTBPartCount(int32_t row, int32_t side);
 // True when at least one file part of the row and side is registered. A row whose index
 // function for the side does not exist yet is never available.

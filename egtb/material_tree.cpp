@@ -1,5 +1,8 @@
 // The material tree: ten piece counts lead, level by level, to the signed row of the table that
 // holds the material.
+#include <cstdio>
+#include <cstdlib>
+
 #include "egtb/egtb.h"
 
 EGTBMaterialNode egtb_material_tree;
@@ -7,10 +10,21 @@ bool egtb_tree_built = false;
 
 namespace {
 
-// Every node below the root: the levels of at most four men besides the kings take 2001.
+// Every node below the root: the levels of at most four men besides the kings take 2001. A
+// level built beyond them takes its nodes from the heap.
 constexpr int32_t kTreeNodes = 2001;
 EGTBMaterialNode tree_nodes[kTreeNodes];
 int32_t tree_nodes_used = 0;
+
+EGTBMaterialNode* NewNode() {
+  if (tree_nodes_used < kTreeNodes) return &tree_nodes[tree_nodes_used++];
+  void* node = calloc(1, sizeof(EGTBMaterialNode));
+  if (node == nullptr) {
+    printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(sizeof(EGTBMaterialNode)));
+    exit(1);
+  }
+  return static_cast<EGTBMaterialNode*>(node);
+}
 
 // Follows the counts to the leaf slot, or returns null when a count does not fit its node.
 int32_t* FindLeaf(const int32_t counts[10]) {
@@ -27,7 +41,9 @@ int32_t* FindLeaf(const int32_t counts[10]) {
 }  // namespace
 
 EGTBMaterialNode* EGTBBuildMaterialLevel(int32_t max_count, int32_t levels_below) {
-  EGTBMaterialNode* node = &tree_nodes[tree_nodes_used++];
+  // A node holds the counts 0 to 4, and the tree has ten levels.
+  if (max_count < 0 || max_count > 4 || levels_below < 0 || levels_below > 9) return nullptr;
+  EGTBMaterialNode* node = NewNode();
   node->max_count = max_count;
   for (int32_t c = 0; c <= max_count; c++) {
     if (levels_below > 0) {

@@ -1,6 +1,7 @@
 // Every legal position of every four-man member (rows 6-35, both sides to move, en-passant
 // positions of kpkp included): indices below entries, the largest legal one entries - 1,
-// indices shared only by symmetric images, and the colour flip.
+// indices shared only by symmetric images, the colour flip, and each index equal to the one the
+// rule gives square by square.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ TEST(EGTBSmallExhaustive, FourMenMembers) {
     EXPECT_EQ(r.rejected, 0u) << r.first_fault;
     EXPECT_EQ(r.shared, 0u) << r.first_fault;
     EXPECT_EQ(r.flip_faults, 0u);
+    EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
   }
 }
 

@@ -245,7 +245,14 @@ TEST(DecodeBlock, RefusesBadArguments) {
   EXPECT_EQ(DecompReadBlock(nullptr, d.file, d.stream, 0), DECODE_ERR_NO_BLOCK);
   EXPECT_EQ(DecompReadBlock(d.block, nullptr, d.stream, 0), DECODE_ERR_NO_FILE);
   EXPECT_EQ(DecompReadBlock(d.block, d.file, nullptr, 0), DECODE_ERR_NO_FILE);
+  EXPECT_EQ(DecompBlockOffset(d.file, 2), -1);
+  EXPECT_EQ(DecompBlockOffset(d.file, 0xFFFFFFFFu), -1);
+  EXPECT_EQ(DecompBlockOffset(nullptr, 0), -1);
   ASSERT_EQ(d.Read(0), DECOMP_OK);
+  // The loop itself takes no end outside the block either.
+  EXPECT_EQ(DecompExpand(d.file, d.block, d.area.get() + 17), DECODE_ERR_LENGTH);
+  EXPECT_EQ(DecompExpand(nullptr, d.block, d.area.get() + 16), DECODE_ERR_NO_FILE);
+  EXPECT_EQ(DecompExpand(d.file, nullptr, d.area.get() + 16), DECODE_ERR_NO_BLOCK);
   EXPECT_EQ(DecompDecodeBlock(d.block, d.file, 0), DECODE_ERR_LENGTH);
   EXPECT_EQ(DecompDecodeBlock(d.block, d.file, 17), DECODE_ERR_LENGTH);
   EXPECT_EQ(DecompDecodeBlock(nullptr, d.file, 16), DECODE_ERR_NO_BLOCK);

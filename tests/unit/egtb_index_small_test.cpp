@@ -1,5 +1,6 @@
 // Index functions of the three- and four-man tables: known indices, normalisation, the colour
-// flip, the symmetric rows, inputs outside the domain, and every legal three-man position.
+// flip, the symmetric rows, inputs outside the domain, every legal three-man position and random
+// four-man ones against the rule worked out square by square.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -77,13 +78,16 @@ struct RandomLists {
   std::mt19937 rng{12345};
   EGTBSquareList a, b;
   int ep;
+  int flip = 0;
+  // Squares on the board; wild lists also hold numbers off it, and any en-passant square and flip.
   void Next(bool wild) {
-    std::uniform_int_distribution<int> square(0, 63), any(-2, 130);
+    std::uniform_int_distribution<int> square(0, 63), any(-70, 200);
     for (int i = 0; i < 16; i++) {
-      a[i] = wild && i % 5 == 0 ? any(rng) : square(rng);
-      b[i] = square(rng);
+      a[i] = wild && rng() % 4 == 0 ? any(rng) : square(rng);
+      b[i] = wild && rng() % 4 == 0 ? any(rng) : square(rng);
     }
-    ep = rng() % 2 ? EGTB_NO_EN_PASSANT : square(rng);
+    ep = rng() % 2 ? EGTB_NO_EN_PASSANT : wild ? any(rng) : square(rng);
+    flip = wild ? int(rng() % 4) - 1 : 0;
   }
 };
 
@@ -198,6 +202,80 @@ TEST_F(EGTBIndexSmall, GuardedInputs) {
   EXPECT_EQ(EGTBIndex_kpkp_wtm(pa, pb, -5, 0), EGTB_INVALID_INDEX);
 }
 
+// Random legal positions of every four-man member against the rule worked out square by square
+// (the slow tests compare every legal position); kpkp also right after a double step. What a
+// member does not read changes nothing.
+TEST_F(EGTBIndexSmall, FourMenFollowTheRule) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> square(0, 63);
+  for (int row = 6; row <= 35; row++) {
+    const std::string name = egtb_table[row].table_name;
+    const size_t second_king = name.find('k', 1);
+    for (int side = 0; side < 2; side++) {
+      SCOPED_TRACE(name + (side ? " btm" : " wtm"));
+      int tried = 0;
+      for (int n = 0; n < 3000;) {
+        std::vector<Man> men;
+        for (size_t i = 0; i < name.size(); i++) {
+          int colour = i < second_king ? 0 : 1;
+          men.push_back(Man{egtb_ref::Kind(name[i]), colour, square(rng)});
+        }
+        int ep = EGTB_NO_EN_PASSANT;
+        if (row == 6 && rng() % 2) {
+          // The other side's pawn has just stepped two squares past ep; the mover's pawn beside it.
+          Man& stepped = men[side == 0 ? 3 : 1];
+          Man& taker = men[side == 0 ? 1 : 3];
+          int file = 1 + int(rng() % 6);
+          stepped.sq = (side == 0 ? 4 : 3) * 8 + file;
+          taker.sq = stepped.sq + (rng() % 2 ? 1 : -1);
+          ep = stepped.sq + (side == 0 ? 8 : -8);
+          if (men[0].sq == ep || men[2].sq == ep || men[0].sq == 2 * ep - stepped.sq ||
+              men[2].sq == 2 * ep - stepped.sq)
+            continue;
+        }
+        tried++;
+        if (!egtb_ref::Legal(men, side)) continue;
+        n++;
+        EGTBSquareList a, b;
+        egtb_ref::ToLists(men, a, b);
+        EGTBIndexFn fn = egtb_table[row].index_fn[side];
+        const uint64_t index = fn(a, b, ep, 0);
+        ASSERT_EQ(index, egtb_ref::SmallRuleIndex(men, side, ep)) << "ep " << ep << " after " << tried;
+        // Only kpkp reads the en-passant square; pawnless members do not read flip either.
+        if (row != 6) {
+          ASSERT_EQ(fn(a, b, square(rng), 0), index);
+        }
+        if (name.find('p') == std::string::npos) {
+          ASSERT_EQ(fn(a, b, square(rng), 1), index);
+        }
+      }
+    }
+  }
+}
+
+// Any lists at all: an index function reads only its tables' own entries (checked under the
+// sanitizers) and answers either the invalid index or a number of 32 bits.
+TEST_F(EGTBIndexSmall, WildListsStayInBounds) {
+  RandomLists r;
+  int invalid = 0, valid = 0;
+  for (int row = 1; row <= 35; row++) {
+    for (int side = 0; side < 2; side++) {
+      for (int n = 0; n < 5000; n++) {
+        r.Next(true);
+        uint64_t index = egtb_table[row].index_fn[side](r.a, r.b, r.ep, r.flip);
+        if (index == EGTB_INVALID_INDEX) {
+          invalid++;
+        } else {
+          valid++;
+          ASSERT_LT(index, uint64_t(1) << 32) << egtb_table[row].table_name << side;
+        }
+      }
+    }
+  }
+  EXPECT_GT(valid, 1000);
+  EXPECT_GT(invalid, 1000);
+}
+
 // Every legal three-man position: indices below entries, the largest one entries - 1, and an
 // index shared only by symmetric images.
 TEST_F(EGTBIndexSmall, ExhaustiveThreeMen) {
@@ -209,6 +287,8 @@ TEST_F(EGTBIndexSmall, ExhaustiveThreeMen) {
       EXPECT_EQ(r.rejected, 0u) << r.first_fault;
       EXPECT_EQ(r.shared, 0u) << r.first_fault;
       EXPECT_EQ(r.flip_faults, 0u);
+    EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
+      EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
     }
   }
 }

@@ -158,4 +158,65 @@ TEST_F(EGTBIndexTables, OffsetsArraysSpanTheirTotals) {
   EXPECT_EQ(egtb_offsets1_pawn[1][1805] + 47, egtb_total1_pawn[1]);
 }
 
+// Every start-up table against the same tables worked out from the board rules: placement
+// numbers and counts, king-pair numbers, and every pair-offset array and total. The arrays exist
+// for exactly the listed type combinations: with pawns type 0 alone, as (0, 0) and (0, 0, 0),
+// and every descending combination of types 1-5; without pawns every one of types 2-5.
+TEST_F(EGTBIndexTables, EveryTableFollowsTheBoardRules) {
+  const egtb_ref::SmallRule& rule = egtb_ref::Rule();
+  for (int t = 0; t < 6; t++) {
+    for (int k = 0; k < 64; k++) {
+      ASSERT_EQ(egtb_placement_count[t][k], rule.count[t][k]) << t << " " << k;
+      for (int s = 0; s < 64; s++) {
+        int want = rule.allowed[t][k][s] ? rule.below[t][k][s] : EGTB_NOT_PLACED;
+        ASSERT_EQ(egtb_placement[t][k][s], want) << t << " " << k << " " << s;
+      }
+    }
+  }
+  for (int f = 0; f < 64; f++) {
+    for (int s = 0; s < 64; s++) {
+      ASSERT_EQ(egtb_kk_pawn[f][s], rule.pair[1][f][s] < 0 ? EGTB_NO_KING_PAIR : rule.pair[1][f][s]);
+      ASSERT_EQ(egtb_kk_nopawn[f][s], rule.pair[0][f][s] < 0 ? EGTB_NO_KING_PAIR : rule.pair[0][f][s]);
+    }
+  }
+  auto listed = [](bool pawns, std::vector<int> types) {
+    bool zeros = true, low = true;
+    for (int t : types) zeros &= t == 0, low &= t >= (pawns ? 1 : 2);
+    return (pawns && zeros) || low;
+  };
+  auto same = [&](const char* what, bool pawns, std::vector<int> types, const int32_t* offsets,
+                  int32_t total) {
+    SCOPED_TRACE(std::string(what) + (pawns ? " pawn" : " nopawn") + " " + std::to_string(types[0]) +
+                 (types.size() > 1 ? std::to_string(types[1]) : "") +
+                 (types.size() > 2 ? std::to_string(types[2]) : ""));
+    if (!listed(pawns, types)) {
+      EXPECT_EQ(offsets, nullptr);
+      EXPECT_EQ(total, 0);
+      return;
+    }
+    const std::vector<int64_t>& want =
+        types.size() == 1   ? rule.offsets1[pawns][types[0]]
+        : types.size() == 2 ? rule.offsets2[pawns][types[0]][types[1]]
+                            : rule.offsets3[pawns][types[0]][types[1]][types[2]];
+    ASSERT_NE(offsets, nullptr);
+    EXPECT_EQ(total, want.back());
+    for (size_t pair = 0; pair + 1 < want.size(); pair++) ASSERT_EQ(offsets[pair], want[pair]) << pair;
+  };
+  for (int pawns = 0; pawns < 2; pawns++) {
+    for (int a = 0; a < 6; a++) {
+      same("1", pawns, {a}, pawns ? egtb_offsets1_pawn[a] : egtb_offsets1_nopawn[a],
+           pawns ? egtb_total1_pawn[a] : egtb_total1_nopawn[a]);
+      for (int b = 0; b <= a; b++) {
+        same("2", pawns, {a, b}, pawns ? egtb_offsets2_pawn[a][b] : egtb_offsets2_nopawn[a][b],
+             pawns ? egtb_total2_pawn[a][b] : egtb_total2_nopawn[a][b]);
+        for (int c = 0; c <= b; c++) {
+          same("3", pawns, {a, b, c},
+               pawns ? egtb_offsets3_pawn[a][b][c] : egtb_offsets3_nopawn[a][b][c],
+               pawns ? egtb_total3_pawn[a][b][c] : egtb_total3_nopawn[a][b][c]);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

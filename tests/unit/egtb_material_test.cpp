@@ -67,6 +67,29 @@ TEST(EGTBMaterial, LookupsAfterRegistration) {
   EXPECT_EQ(Find(0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
 }
 
+// A level built outside the tree, once the tree exists, gets nodes of its own and leaves the
+// tree as it was; counts that a node cannot hold get no node.
+TEST(EGTBMaterial, LevelsBeyondTheTree) {
+  EGTBBuildMaterialTree();
+  ASSERT_TRUE(EGTBRegisterMaterial(&egtb_table[Row("kqkr")]));
+  static EGTBMaterialNode* extra[3];
+  for (EGTBMaterialNode*& node : extra) {
+    node = EGTBBuildMaterialLevel(4, 1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->max_count, 4);
+    for (int c = 0; c <= 4; c++) {
+      EXPECT_EQ(node->slots[c].next->max_count, 4 - c);
+      for (int d = 0; d <= 4 - c; d++) EXPECT_EQ(node->slots[c].next->slots[d].row, 0);
+    }
+  }
+  EXPECT_EQ(CountNodes(&egtb_material_tree, 0), 2002);
+  EXPECT_EQ(Find(0, 0, 0, 0, 1, 0, 0, 0, 1, 0), 19);
+  EXPECT_EQ(Find(0, 0, 0, 1, 0, 0, 0, 0, 0, 1), -19);
+  for (auto [max_count, levels] : {std::pair{5, 0}, {-1, 0}, {2, -1}, {2, 10}}) {
+    EXPECT_EQ(EGTBBuildMaterialLevel(max_count, levels), nullptr) << max_count << " " << levels;
+  }
+}
+
 TEST(EGTBMaterial, NameParsing) {
   struct {
     const char* name;
@@ -114,7 +137,9 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   for (int bad : {-1, 0, 441, 100000}) {
     EXPECT_FALSE(EGTBIsAvailable(bad, 0));
     EXPECT_EQ(EGTBIndexFunction(bad, 0), nullptr);
+    EXPECT_EQ(EGTBPartCount(bad, 0), bad == 0 ? 1 : 0);
   }
+  EXPECT_EQ(EGTBPartCount(split, 2), 0);
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
   for (int row = 1; row <= EGTB_ROWS; row++) {
