@@ -108,3 +108,69 @@ TEST(ReferenceTree, TrickyPositionsAgreeAtEveryNode) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EvasionWalk {
+  uint64_t leaves = 0;
+  uint64_t check_nodes = 0;
+  uint64_t mismatches = 0;
+};
+
+// The legal moves of the node (combined generators, each made and its own king tested) and, at an
+// in-check node, the evasion generator's list: the two must be the same set.
+void WalkEvasions(search_block* tree, int ply, int depth, int wtm, EvasionWalk* walk) {
+  packed_move list[kMaxMovesPerPosition];
+  packed_move* end = GenerateCaptures(tree, ply, wtm, list);
+  end = GenerateQuietMoves(tree, ply, wtm, end);
+  std::vector<packed_move> legal;
+  for (packed_move* m = list; m < end; m++) {
+    MakeMove(tree, ply, *m, wtm);
+    if (!InCheck(tree, wtm)) legal.push_back(*m);
+    UnmakeMove(tree, ply, *m, wtm);
+  }
+  if (InCheck(tree, wtm)) {
+    walk->check_nodes++;
+    packed_move evasions[kMaxMovesPerPosition];
+    std::vector<packed_move> got(evasions, GenerateEvasions(tree, ply, wtm, evasions));
+    std::vector<packed_move> want = legal;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    walk->mismatches += got != want;
+  }
+  if (depth == 1) {
+    walk->leaves += legal.size();
+    return;
+  }
+  for (packed_move m : legal) {
+    MakeMove(tree, ply, m, wtm);
+    WalkEvasions(tree, ply + 1, depth - 1, wtm ^ 1, walk);
+    UnmakeMove(tree, ply, m, wtm);
+  }
+}
+
+// The published trees at their published depths: the leaf count holds and every in-check node's
+// evasions are exactly its legal moves.
+TEST(ReferenceTree, EvasionsAtEveryInCheckNodeOfThePublishedTrees) {
+  const struct {
+    const char* fen;
+    int depth;
+    uint64_t leaves;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 5, 4865609},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 4, 422333},
+      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 3, 62379},
+  };
+  for (const auto& c : cases) {
+    search_block* tree = SetFen(c.fen);
+    EvasionWalk walk;
+    WalkEvasions(tree, 1, c.depth, side_to_move, &walk);
+    EXPECT_EQ(walk.leaves, c.leaves) << c.fen;
+    EXPECT_GT(walk.check_nodes, 0u) << c.fen;
+    EXPECT_EQ(walk.mismatches, 0u) << c.fen;
+  }
+}
+
+}  // namespace
