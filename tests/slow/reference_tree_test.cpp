@@ -121,15 +121,7 @@ struct EvasionWalk {
 // The legal moves of the node (combined generators, each made and its own king tested) and, at an
 // in-check node, the evasion generator's list: the two must be the same set.
 void WalkEvasions(search_block* tree, int ply, int depth, int wtm, EvasionWalk* walk) {
-  packed_move list[kMaxMovesPerPosition];
-  packed_move* end = GenerateCaptures(tree, ply, wtm, list);
-  end = GenerateQuietMoves(tree, ply, wtm, end);
-  std::vector<packed_move> legal;
-  for (packed_move* m = list; m < end; m++) {
-    MakeMove(tree, ply, *m, wtm);
-    if (!InCheck(tree, wtm)) legal.push_back(*m);
-    UnmakeMove(tree, ply, *m, wtm);
-  }
+  const std::vector<packed_move> legal = testing_support::Legal(tree, ply, wtm);
   if (InCheck(tree, wtm)) {
     walk->check_nodes++;
     packed_move evasions[kMaxMovesPerPosition];
