@@ -193,17 +193,20 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
     }
   }
 
+  // ep_given: a square was named (a1 is square 0, so ep alone cannot tell).
   int ep = 0;
+  bool ep_given = false;
   if (nwords >= 4 && fen_words[3][0] != '-') {
     const char* f = fen_words[3];
     if (f[0] >= 'a' && f[0] <= 'h' && f[1] >= '1' && f[1] <= '8') {
       ep = (f[1] - '1') * 8 + (f[0] - 'a');
+      ep_given = true;
     } else {
       printf("enpassant status is bad.\n");
       errors++;
     }
   }
-  if (ep) {
+  if (ep_given) {
     const int file = FileOf(ep), rank = RankOf(ep);
     const bool rank6 = rank == 5 && HasMan(board, file, 4, -kPawn);
     const bool rank3 = rank == 2 && HasMan(board, file, 3, kPawn);

@@ -17,9 +17,10 @@ struct input_state {
   int length;         // characters in the text
   int dropping_line;  // the rest of an over-long line is being dropped
   int at_end;         // the source reported its end
+  int script;         // a regular file: its lines run one after another, never polled
 };
-static input_state current = {0, 0, 0};
-static input_state parked_stdin = {0, 0, 0};
+static input_state current = {0, 0, 0, 0};
+static input_state parked_stdin = {0, 0, 0, 0};
 static char parked_stdin_text[kLineSize];
 
 int CommandSourceIsFile() { return command_source != stdin; }
@@ -37,7 +38,7 @@ void SetCommandSourceFile(FILE* file) {
     parked_stdin = current;
   }
   command_source = file;
-  current = {0, 0, 0};
+  current = {0, 0, 0, IsRegularFile(StreamDescriptor(file))};
   pending_input[0] = 0;
 }
 
@@ -47,7 +48,7 @@ void ReturnToStandardInput() {
   command_source = stdin;
   current = parked_stdin;
   memcpy(pending_input, parked_stdin_text, current.length + 1);
-  parked_stdin = {0, 0, 0};
+  parked_stdin = {0, 0, 0, 0};
   parked_stdin_text[0] = 0;
 }
 
@@ -127,7 +128,10 @@ int ReadInputLine(int blocking, char* destination) {
   return 1;
 }
 
+// An input file is a script, like redirected input: a search or a ponder search never takes its
+// next line, which runs only when the line before it is done.
 int InputCanBePolled() {
+  if (current.script) return 0;
   if (!gui_mode && !server_mode && !IsTerminal(0)) return 0;
   return !batch_mode;
 }

@@ -161,8 +161,9 @@ extern int rerun_after_search;
 // (size bytes) to be printed later, or printed at once when results is NULL.
 void ClaimDraws(search_block* tree, int ply, int mover, int after_my_move, int* value,
                 char* results, int size);
-// 0: standard input is redirected outside xboard and chess-server mode, or batch mode is on, so
-// no search can see input while it runs (and the engine must not ponder).
+// 0: lines come from an input file, standard input is redirected outside xboard and chess-server
+// mode, or batch mode is on, so no search can see input while it runs (and the engine must not
+// ponder).
 int InputCanBePolled();
 
 // ---- New game, game end, game record -------------------------------------------------------

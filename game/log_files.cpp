@@ -6,6 +6,7 @@
 #include <string>
 #include <deque>
 
+#include "engine/engine.h"
 #include "game/commands.h"
 
 int log_number = 0;
@@ -44,6 +45,17 @@ static void CopyStream(FILE* from, FILE* to) {
   fflush(to);
 }
 
+// Puts a new log stream in place and closes the old one. The search threads print into the log
+// while they hold output_lock, and log on/off may run during a search: the swap takes that lock,
+// so no thread is writing into a stream while it is closed.
+static void ReplaceLogStream(FILE* stream) {
+  AcquireSpinLock(output_lock);
+  FILE* old = log_stream;
+  log_stream = stream;
+  ReleaseSpinLock(output_lock);
+  if (old) fclose(old);
+}
+
 void OpenNextLogPair(int keep_game_record) {
   int number = NextLogNumber();
   char log_name[256], game_name[256];
@@ -59,8 +71,7 @@ void OpenNextLogPair(int keep_game_record) {
     if (keep_game_record) CopyStream(move_record_file, new_game);
     fclose(move_record_file);
   }
-  if (log_stream) fclose(log_stream);
-  log_stream = new_log;
+  ReplaceLogStream(new_log);
   move_record_file = new_game;
   snprintf(log_file_name, sizeof(log_file_name), "%s", new_log ? log_name : "");
   snprintf(game_file_name, sizeof(game_file_name), "%s", game_name);
@@ -108,8 +119,7 @@ int LogCommand(search_block*) {
   if (!strcmp(words[1], "on")) {
     OpenNextLogPair(1);
   } else if (!strcmp(words[1], "off")) {
-    if (log_stream) fclose(log_stream);
-    log_stream = nullptr;
+    ReplaceLogStream(nullptr);
     // The files of the current pair go; the game file stays open for the game record.
     if (log_file_name[0]) remove(log_file_name);
     if (game_file_name[0]) remove(game_file_name);

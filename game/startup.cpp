@@ -82,13 +82,15 @@ void Main(int argc, char** argv) {
 }
 
 void InitializeProgram() {
-  // SEAM(engine): clear every search_blocks entry but block 0.
+  for (int i = 1; i < kSearchBlockSlots; i++) search_blocks[i] = nullptr;
   ResetSmpLocks();
   BuildAllBitboardTables();
-  SetupStartPosition(search_blocks[0]);
+  search_block* block0 = search_blocks[0];
+  SetupStartPosition(block0);
+  ClearRepetitionLists();
   // Files are opened without line-end translation from here on; on this system that is always so.
   // SEAM(epdkit): EGStartup().
-  // SEAM(engine): the move lists of block 0 begin at its move buffer.
+  block0->move_bounds[1] = block0->move_buffer;
   // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
   // their messages, and check the version stamp of book.bin.
   OpenNextLogPair(0);

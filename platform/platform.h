@@ -20,6 +20,8 @@ long ReadDescriptor(int fd, char* buffer, long size);
 // Descriptor of a stream, and whether a descriptor is a terminal.
 int StreamDescriptor(FILE* stream);
 int IsTerminal(int fd);
+// Whether a descriptor is open on a regular file (not a pipe, terminal or device).
+int IsRegularFile(int fd);
 
 // Console colour: 7 grey on black (the normal colours), 0xF0 black on white. Written to standard
 // output as ANSI sequences, and only when standard output is a terminal.

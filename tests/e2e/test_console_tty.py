@@ -1,4 +1,6 @@
 """The program on a terminal: prompts, lines typed one by one, help paging, end of input."""
+import re
+
 import harness
 from harness import BANNER, prompt
 
@@ -31,6 +33,22 @@ def help_pauses_until_return_is_typed():
     s.send("")
     t.equal("rest", s.expect(prompt(1)), "".join("line %d\n" % i for i in range(24, 31)) +
             prompt(1))
+    t.equal("exit code", s.close().returncode, 0)
+
+
+@t.case
+def input_file_lines_wait_for_the_search():
+    # At a terminal the lines of an input file still run one after another: the search started
+    # by "go" is not cut short by the file's next line, which is read once the move is played.
+    s = harness.Session(t.binary, files={"f": "ponder off\nst 1\ngo\nzz\nexit\n"})
+    s.expect(prompt(1))
+    s.send("input f")
+    out = s.expect("Illegal move (unrecognizable): zz\n")
+    t.true("the move is played before the next line runs",
+           re.search(r"time used: +\d+\.\d\d\n" + re.escape(prompt(1, "Black")) +
+                     r"Illegal move \(unrecognizable\): zz\n$", out), out[-600:])
+    t.true("the line was not taken by the search", "unrecognized/illegal" not in out, out[-600:])
+    s.expect(prompt(1, "Black"))
     t.equal("exit code", s.close().returncode, 0)
 
 

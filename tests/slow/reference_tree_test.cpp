@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/engine_setup.h"
+#include "tests/support/published_perft.h"
 #include "tests/support/reference_mover.h"
 
 using testing_support::SetFen;
@@ -104,6 +105,53 @@ TEST(ReferenceTree, TrickyPositionsAgreeAtEveryNode) {
     CountPerft(tree, 1, c.depth, side_to_move);
     EXPECT_EQ(perft_total, walk.leaves) << c.fen;
     EXPECT_GT(walk.check_nodes, 0u) << c.fen;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct EvasionWalk {
+  uint64_t leaves = 0;
+  uint64_t check_nodes = 0;
+  uint64_t mismatches = 0;
+};
+
+// The legal moves of the node (combined generators, each made and its own king tested) and, at an
+// in-check node, the evasion generator's list: the two must be the same set.
+void WalkEvasions(search_block* tree, int ply, int depth, int wtm, EvasionWalk* walk) {
+  const std::vector<packed_move> legal = testing_support::Legal(tree, ply, wtm);
+  if (InCheck(tree, wtm)) {
+    walk->check_nodes++;
+    packed_move evasions[kMaxMovesPerPosition];
+    std::vector<packed_move> got(evasions, GenerateEvasions(tree, ply, wtm, evasions));
+    std::vector<packed_move> want = legal;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    walk->mismatches += got != want;
+  }
+  if (depth == 1) {
+    walk->leaves += legal.size();
+    return;
+  }
+  for (packed_move m : legal) {
+    MakeMove(tree, ply, m, wtm);
+    WalkEvasions(tree, ply + 1, depth - 1, wtm ^ 1, walk);
+    UnmakeMove(tree, ply, m, wtm);
+  }
+}
+
+// The published trees at their published depths: the leaf count holds and every in-check node's
+// evasions are exactly its legal moves.
+TEST(ReferenceTree, EvasionsAtEveryInCheckNodeOfThePublishedTrees) {
+  for (const auto& c : testing_support::kPublishedPerft) {
+    search_block* tree = SetFen(c.fen);
+    EvasionWalk walk;
+    WalkEvasions(tree, 1, c.depth, side_to_move, &walk);
+    EXPECT_EQ(walk.leaves, c.leaves) << c.fen;
+    EXPECT_GT(walk.check_nodes, 0u) << c.fen;
+    EXPECT_EQ(walk.mismatches, 0u) << c.fen;
   }
 }
 

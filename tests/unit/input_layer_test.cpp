@@ -190,3 +190,25 @@ TEST_F(InputTest, PollingOnAPseudoTerminal) {
   EXPECT_EQ(Read(0).result, -1);
   EXPECT_FALSE(CommandSourceIsFile());
 }
+
+// The lines of an input file run one after another: no search polls them, at a terminal and in
+// xboard mode alike, and the next line is read only when asked for.
+TEST_F(InputTest, InputFileIsNeverPolled) {
+  terminal_pair pair;
+  ASSERT_TRUE(pair.Open());
+  ReplaceStdin(pair.terminal);
+  SetCommandSourceFile(TextFile("e4\nd4\n"));
+  for (int gui : {0, 1}) {
+    gui_mode = gui;
+    ASSERT_EQ(InputWaiting(), 0) << gui;
+    ASSERT_EQ(InputCanBePolled(), 0) << gui;
+    EXPECT_EQ(Read(0).result, 0) << gui;
+  }
+  gui_mode = 0;
+  EXPECT_EQ(Read(1).text, "e4");
+  EXPECT_EQ(InputWaiting(), 0);  // d4 is already read, and still waits its turn
+  EXPECT_EQ(Read(1).text, "d4");
+  EXPECT_EQ(Read(1).result, -1);
+  EXPECT_FALSE(CommandSourceIsFile());
+  EXPECT_EQ(InputCanBePolled(), 1);  // back at the terminal
+}

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 
+#include "engine/engine.h"
 #include "game/game.h"
 #include "platform/platform.h"
 
@@ -67,4 +70,51 @@ TEST(LogFiles, JoinPathRefusesWhatDoesNotFit) {
   EXPECT_STREQ(out, "dir/log.001");
   EXPECT_EQ(JoinPath(out, sizeof(out), "directory", "log.001"), 0);
   EXPECT_STREQ(out, "");
+}
+
+// A search thread prints into the log (holding output_lock, as the search output does) while the
+// main thread runs log on and log off, as it may during a search: no thread ever writes into a
+// stream that is being closed.
+TEST(LogFilesThreads, SwitchedWhileASearchThreadPrints) {
+  char directory[] = "/tmp/tolvin-logs-XXXXXX";
+  ASSERT_TRUE(mkdtemp(directory));
+  char saved_path[kPathSize];
+  strcpy(saved_path, log_path);
+  strcpy(log_path, directory);
+  log_number = 0;
+  const int32_t saved_mask = display_mask;
+  display_mask = 0;
+  OpenNextLogPair(0);
+
+  std::atomic<int> done{0};
+  std::thread printer([&] {
+    while (!done.load()) {
+      AcquireSpinLock(output_lock);
+      PrintLog(4, "variation\n");
+      ReleaseSpinLock(output_lock);
+    }
+  });
+  for (int i = 0; i < 200; i++) {
+    snprintf(command_line, sizeof(command_line), "%s", i % 2 ? "log off" : "log on");
+    ASSERT_EQ(Option(nullptr), 1);
+  }
+  done = 1;
+  printer.join();
+
+  OpenNextLogPair(0);
+  fclose(log_stream);
+  fclose(move_record_file);
+  log_stream = move_record_file = nullptr;
+  display_mask = saved_mask;
+  const std::string base = directory;
+  for (int n = 1; n < log_number; n++) {
+    char name[32];
+    snprintf(name, sizeof(name), "/log.%03d", n);
+    unlink((base + name).c_str());
+    snprintf(name, sizeof(name), "/game.%03d", n);
+    unlink((base + name).c_str());
+  }
+  log_number = 0;
+  strcpy(log_path, saved_path);
+  EXPECT_EQ(rmdir(directory), 0);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/engine_setup.h"
+#include "tests/support/published_perft.h"
 
 using testing_support::SetFen;
 
@@ -16,22 +17,13 @@ uint64_t Perft(const char* fen, int depth) {
   return perft_total;
 }
 
-// Published leaf counts.
+// Published leaf counts, and the start position at shallow depths.
 TEST(Perft, PublishedCounts) {
-  const struct {
-    const char* fen;
-    int depth;
-    uint64_t leaves;
-  } cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, 20},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3, 8902},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 5, 4865609},
-      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
-      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 4, 422333},
-      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 3, 62379},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Perft(c.fen, c.depth), c.leaves) << c.fen << " depth " << c.depth;
+  for (const auto& c : testing_support::kPublishedPerft)
+    EXPECT_EQ(Perft(c.fen, c.depth), c.leaves) << c.fen << " depth " << c.depth;
+  const char* const start = testing_support::kPublishedPerft[0].fen;
+  EXPECT_EQ(Perft(start, 1), 20u);
+  EXPECT_EQ(Perft(start, 3), 8902u);
 }
 
 TEST(Perft, CommandLineAndLimits) {

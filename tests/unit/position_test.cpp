@@ -33,6 +33,7 @@ TEST(SetPositionFromFen, MessagesAndFallback) {
       {"4k3/8/8/8/8/8/8/4K3 w - z9", "enpassant status is bad.\n", true},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d5", "enpassant status is bad (must be on 3rd/6th rank only.\n", true},
       {"4k3/8/8/4P3/8/8/8/4K3 w - d6", "enpassant status is bad (must be on 3rd/6th rank only.\n", true},
+      {"4k3/8/8/8/8/8/8/4K3 b - a1", "enpassant status is bad (must be on 3rd/6th rank only.\n", true},
       {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq -", "ERROR-- castling status does not match board position\n", true},
       {"r3k2r/8/8/8/8/8/8/R4K1R w KQ -", "ERROR-- castling status does not match board position\n", true},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "", false},
