@@ -354,22 +354,26 @@ void Rooks(const Board& b, const int kings[2], int s, Terms* t) {
   t->eg += Sign(s) * eg;
 }
 
-void Queens(const Board& b, const int kings[2], int s, Terms* t) {
+// The queens of s; with attack the pressure on the enemy king as well.
+void QueensOf(const Board& b, const int kings[2], int s, bool attack, Terms* t) {
   int v[2] = {0, 0};
   for (int sq = 0; sq < 64; sq++) {
     if (b.sq[sq] != Sign(s) * kQueen) continue;
     const int k = kings[s ^ 1];
     t->tropism += queen_king_tropism[Cheb(sq, k)];
     for (int h = 0; h < 2; h++)
-      v[h] += queen_piece_square[h][s][sq] + 8 - abs(sq % 8 - k % 8) - abs(sq / 8 - k / 8);
+      v[h] += queen_piece_square[h][s][sq] +
+              (attack ? 8 - abs(sq % 8 - k % 8) - abs(sq / 8 - k / 8) : 0);
   }
   t->mg += Sign(s) * v[0];
   t->eg += Sign(s) * v[1];
 }
+void Queens(const Board& b, const int kings[2], int s, Terms* t) { QueensOf(b, kings, s, true, t); }
 
 // The king of s with the shelter of the reference pawn structure and the enemy's tropism t.
+// The king of s; its shelter counts only when the enemy has the material to attack.
 void King(const Board& b, const int kings[2], int s, int rights, const int shelter[4], int t,
-          bool trojan, Terms* terms) {
+          bool attacked, bool trojan, Terms* terms) {
   bool queen_half = false, king_half = false;
   for (int sq = 0; sq < 64; sq++)
     if (abs(b.sq[sq]) == kPawn) (sq % 8 <= 3 ? queen_half : king_half) = true;
@@ -378,6 +382,8 @@ void King(const Board& b, const int kings[2], int s, int rights, const int shelt
   if (!king_half && queen_half) eg = king_square_qside[s][k];
   else if (king_half && !queen_half) eg = king_square_kside[s][k];
   else if (king_half) eg = king_square_normal[s][k];
+  terms->eg += Sign(s) * eg;
+  if (!attacked) return;
   int mg = 0;
   bool h_pawns = false, rook = false, queen = false;
   for (int sq = 0; sq < 64; sq++) {
@@ -397,7 +403,285 @@ void King(const Board& b, const int kings[2], int s, int rights, const int shelt
   }
   mg -= king_safety_table[std::min(v, 15)][std::max(0, std::min(t, 15))];
   terms->mg += Sign(s) * mg;
-  terms->eg += Sign(s) * eg;
+}
+
+struct Material {
+  int units[2], counts[2][7], major[2], minor[2], balance;
+};
+
+Material CountMaterial(const Board& b) {
+  static const int values[7] = {0, 100, 325, 325, 500, 970, 0}, units[7] = {0, 0, 3, 3, 5, 9, 0};
+  Material m = {};
+  for (int sq = 0; sq < 64; sq++) {
+    if (!b.sq[sq]) continue;
+    const int s = b.sq[sq] > 0, kind = abs(b.sq[sq]);
+    m.counts[s][kind]++;
+    m.units[s] += units[kind];
+    m.balance += Sign(s) * values[kind];
+  }
+  for (int s = 0; s < 2; s++) {
+    m.major[s] = m.counts[s][kRook] + 2 * m.counts[s][kQueen];
+    m.minor[s] = m.counts[s][kKnight] + m.counts[s][kBishop];
+  }
+  return m;
+}
+
+int FindOne(const Board& b, int man) {
+  for (int sq = 0; sq < 64; sq++)
+    if (b.sq[sq] == man) return sq;
+  return -1;
+}
+
+bool MayWinByMaterial(const Board& b, const Material& m, const int kings[2], int s) {
+  const int o = s ^ 1;
+  if (!m.counts[s][kPawn]) {
+    if (m.units[s] == 6 && m.units[o] == 3 && (m.counts[s][kKnight] || !m.counts[o][kKnight])) return false;
+    return !(m.units[s] == 6 && !m.counts[s][kBishop] && !m.units[o] && !m.counts[o][kPawn]);
+  }
+  const bool lone_rooks = m.units[s] == 5 && m.units[o] == 5;
+  const bool lone_queens = m.units[s] == 9 && m.units[o] == 9 && m.counts[s][kQueen] == 1 && m.counts[o][kQueen] == 1;
+  if (m.counts[s][kPawn] == 1 && !m.counts[o][kPawn] && (lone_rooks || lone_queens)) {
+    const int p = FindOne(b, Sign(s) * kPawn), d = kings[o], a = kings[s];
+    if (abs(d % 8 - p % 8) <= 1 && Rel(s, d / 8) > Rel(s, p / 8)) return false;
+    if (abs(a % 8 - p % 8) > 1 || Rel(s, a / 8) < Rel(s, p / 8)) return false;
+  }
+  return true;
+}
+
+// s has pawns on the rook files only and at most one minor piece.
+bool MayWinWithRookPawns(const Board& b, const Material& m, const int kings[2], int s, int game_side) {
+  const int o = s ^ 1;
+  if (m.counts[s][kKnight]) return true;
+  const bool a_file = FileHas(b, s, kPawn, 0), h_file = FileHas(b, s, kPawn, 7);
+  if (a_file && h_file) return true;
+  const int bishop = FindOne(b, Sign(s) * kBishop);
+  if (bishop >= 0 && m.units[o]) return true;
+  const int file = a_file ? 0 : 7, corner = s ? 56 + file : file;
+  if (bishop >= 0 && (bishop % 8 + bishop / 8) % 2 == (corner % 8 + corner / 8) % 2) return true;
+  const int t = game_side == s;
+  const int d_o = Cheb(kings[o], corner) - (t ? 0 : 1);
+  if (d_o < 2) return false;
+  int lead = -1;
+  for (int r = 0; r < 8; r++)
+    if (Is(b, s, kPawn, file, r) && (lead < 0 || (s ? r > lead : r < lead))) lead = r;
+  const int d_s = Cheb(kings[s], corner), d_p = abs(lead - corner / 8);
+  return !(d_o - 1 <= d_s - t && d_o - 1 <= d_p - t);
+}
+
+int WinFlags(const Board& b, const Material& m, const int kings[2], int game_side) {
+  if (m.units[kWhite] >= 13 || m.units[kBlack] >= 13) return 3;
+  bool off_rook_files[2] = {false, false};
+  for (int sq = 0; sq < 64; sq++)
+    if (abs(b.sq[sq]) == kPawn && sq % 8 != 0 && sq % 8 != 7) off_rook_files[b.sq[sq] > 0] = true;
+  if (!m.units[kWhite] && !m.units[kBlack] && off_rook_files[kWhite] && off_rook_files[kBlack]) return 3;
+  int flags = 3;
+  const int majors = m.major[kWhite] - m.major[kBlack], minors = m.minor[kWhite] - m.minor[kBlack];
+  if ((majors == 1 || majors == -1) && minors == -majors) {
+    flags = m.counts[kBlack][kPawn] ? 3 : 1;
+    if (!m.counts[kWhite][kPawn]) flags &= 2;
+    if (!flags) return 0;
+  }
+  for (int s = kWhite; s >= kBlack; s--) {
+    const int o = s ^ 1, k = kings[o];
+    bool cannot;
+    if (!m.counts[s][kPawn]) {
+      const bool central = k % 8 >= 1 && k % 8 <= 6 && k / 8 >= 1 && k / 8 <= 6;
+      cannot = m.units[s] <= 3 || (m.units[s] - m.units[o] <= 3 && central) ||
+               !MayWinByMaterial(b, m, kings, s);
+    } else if (!off_rook_files[s] && m.units[s] <= 3) {
+      cannot = !MayWinWithRookPawns(b, m, kings, s, game_side);
+    } else {
+      cannot = !MayWinByMaterial(b, m, kings, s);
+    }
+    if (cannot) flags &= s ? 2 : 1;
+  }
+  return flags;
+}
+
+int MatingEdge(const Board& b, const Material& m, const int kings[2], int s) {
+  const int o = s ^ 1, f = kings[o] % 8, r = kings[o] / 8;
+  int v;
+  if (!m.units[o] && m.units[s] == 6 && m.counts[s][kBishop] == 1 && m.counts[s][kKnight] == 1) {
+    const int bishop = FindOne(b, Sign(s) * kBishop);
+    const bool dark = (bishop % 8 + bishop / 8) % 2 == 0;
+    v = std::min(99, 30 + 10 * (dark ? abs(f + r - 7) : abs(f - r)));
+  } else {
+    const int edge = std::max(100, 200 - 20 * (std::min(f, 7 - f) + std::min(r, 7 - r)));
+    v = edge - king_king_tropism * (Cheb(kings[s], kings[o]) - 3);
+  }
+  return Sign(s) * v;
+}
+
+int Development(const Board& b, const Material& m, int s, int root_rights, int rights) {
+  auto own = [&](int sq) { return b.sq[s ? sq : sq ^ 56] * Sign(s); };
+  int penalty = 0;
+  if (own(28) != kPawn && own(27) == kPawn && own(10) == kPawn && (own(18) == kKnight || own(18) == kBishop))
+    penalty += development_thematic;
+  if (root_rights > 0) {
+    const int times = m.counts[s ^ 1][kQueen] ? 3 : 1;
+    if (rights == root_rights) penalty += development_not_castled * times;
+    else if (rights == 0) penalty += development_losing_castle * times;
+    else if (rights > 0) penalty += development_losing_castle * times / 2;
+  }
+  if (own(1) == kKnight && own(0) == kRook) penalty += 12;
+  if (own(6) == kKnight && own(7) == kRook) penalty += 12;
+  return -Sign(s) * penalty;
+}
+
+int Opposition(bool adjust, int a, int b) {
+  int fd = abs(a % 8 - b % 8), rd = abs(a / 8 - b / 8);
+  if (rd < 2) return 1;
+  if (adjust) {
+    if (rd % 2) {
+      rd--;
+      if (fd % 2) fd--;
+    }
+    if (rd % 2 == 0 && fd % 2) fd--;
+  }
+  return fd % 2 == 0 && rd % 2 == 0;
+}
+
+// Whether the king on k catches the pawn of s on p, stm to move.
+bool InSquare(int s, int stm, int p, int k) {
+  int distance = 7 - Rel(s, p / 8) - (Rel(s, p / 8) == 1 ? 1 : 0);
+  if (stm != s) distance++;
+  return Cheb(k, s ? 56 + p % 8 : p % 8) <= distance;
+}
+
+int Races(const Board& b, const Material& m, const int kings[2], const int passed_files[2], int wtm) {
+  if (!m.units[kWhite] && !m.units[kBlack]) {
+    for (int s = kWhite; s >= kBlack; s--) {
+      const int o = s ^ 1, k = kings[s];
+      if (!m.counts[s][kPawn] || m.counts[o][kPawn]) continue;
+      for (int p = 0; p < 64; p++) {
+        if (b.sq[p] != Sign(s) * kPawn) continue;
+        const int lead = Rel(s, k / 8) - Rel(s, p / 8), file = p % 8;
+        if (lead <= 0) continue;
+        if (file == 0 || file == 7) {
+          const int corner = s ? 56 + file : file;
+          if (k % 8 == (file ? 6 : 1) && Cheb(k, corner) < Cheb(kings[o], corner)) return Sign(s) * pawn_can_promote;
+          continue;
+        }
+        if (Cheb(k, p) >= Cheb(kings[o], p)) continue;
+        if (lead > 1 || Rel(s, k / 8) == 5 || (lead == 1 && Opposition(wtm == s, k, kings[o])))
+          return Sign(s) * pawn_can_promote;
+      }
+    }
+  }
+  int needed[2] = {8, 8};
+  bool tempo[2] = {false, false};
+  for (int s = kWhite; s >= kBlack; s--) {
+    const int o = s ^ 1;
+    if (m.units[o]) continue;
+    int last = -1;
+    for (int f = 0; f < 8; f++) {
+      if (!(passed_files[s] >> f & 1)) continue;
+      int p = -1;
+      for (int sq = 0; sq < 64; sq++)
+        if (b.sq[sq] == Sign(s) * kPawn && sq % 8 == f && (p < 0 || Rel(s, sq / 8) > Rel(s, p / 8))) p = sq;
+      last = p;
+      if (InSquare(s, wtm, p, kings[o])) continue;
+      int n = 7 - Rel(s, p / 8);
+      if (kings[s] % 8 == f && Rel(s, kings[s] / 8) > Rel(s, p / 8)) n = f == 0 || f == 7 ? 100 : n + 1;
+      if (Rel(s, p / 8) == 1) n--;
+      needed[s] = std::min(needed[s], n);
+    }
+    if (last >= 0) tempo[o] = InSquare(s, wtm, last, kings[o]) != InSquare(s, wtm ^ 1, last, kings[o]);
+  }
+  const int w = needed[kWhite], k = needed[kBlack];
+  if ((w == 8 && k == 8) || (tempo[kWhite] && tempo[kBlack])) return 0;
+  if (k == 8 || (w < k && tempo[kWhite] && !tempo[kBlack])) return pawn_can_promote + 50 - 10 * w;
+  if (w == 8 || (k < w && tempo[kBlack] && !tempo[kWhite])) return -(pawn_can_promote + 50 - 10 * k);
+  return 0;
+}
+
+struct Node {
+  Board board;
+  ply_state root, state;
+  int wtm, game_side, search_side, trojan, draw;
+};
+
+int Evaluate(const Node& n, int alpha, int beta) {
+  static const int imbalance[9][9] = {
+      {-126, -126, -126, -126, -126, -126, -126, -126, -42}, {-126, -126, -126, -126, -126, -126, -126, -42, 42},
+      {-126, -126, -126, -126, -126, -126, -42, 42, 84},     {-126, -126, -126, -126, -104, -42, 42, 84, 126},
+      {-126, -126, -126, -88, 0, 88, 126, 126, 126},         {-126, -84, -42, 42, 104, 126, 126, 126, 126},
+      {-84, -42, 42, 126, 126, 126, 126, 126, 126},          {-42, 42, 126, 126, 126, 126, 126, 126, 126},
+      {42, 126, 126, 126, 126, 126, 126, 126, 126}};
+  const Board& b = n.board;
+  const Material m = CountMaterial(b);
+  const int kings[2] = {FindOne(b, -kKing), FindOne(b, kKing)};
+  bool attack[2];
+  for (int s = 0; s < 2; s++)
+    attack[s] = (m.counts[s][kQueen] && m.units[s] > 13) || (m.counts[s][kRook] >= 2 && m.units[s] > 15);
+  const int phase = std::min(62, m.units[kWhite] + m.units[kBlack]);
+  const int row = std::max(0, std::min(8, m.major[kWhite] - m.major[kBlack] + 4));
+  const int column = std::max(0, std::min(8, m.minor[kWhite] - m.minor[kBlack] + 4));
+  int mg = m.balance + imbalance[row][column] + (n.wtm ? wtm_bonus[0] : -wtm_bonus[0]);
+  int eg = m.balance + imbalance[row][column] + (n.wtm ? wtm_bonus[1] : -wtm_bonus[1]);
+  const int flags = WinFlags(b, m, kings, n.game_side);
+  const bool pawns = m.counts[kWhite][kPawn] || m.counts[kBlack][kPawn];
+  if (!pawns && (m.units[kWhite] > 3 || m.units[kBlack] > 3)) {
+    if (m.balance) eg += MatingEdge(b, m, kings, m.balance > 0 ? kWhite : kBlack);
+    if (eg > n.draw && !(flags & 1)) eg /= 4;
+    if (eg < n.draw && !(flags & 2)) eg /= 4;
+    return n.wtm ? eg : -eg;
+  }
+  PawnResult pawn[2] = {};
+  if (pawns) {
+    pawn[kBlack] = PawnStructure(b, kBlack);
+    pawn[kWhite] = PawnStructure(b, kWhite);
+    mg += pawn[kWhite].mg - pawn[kBlack].mg;
+    eg += pawn[kWhite].eg - pawn[kBlack].eg;
+    Terms passed = {0, 0, 0};
+    for (int s = kBlack; s <= kWhite; s++)
+      if (pawn[s].passed_files) PassedPawns(b, kings, s, pawn[s].passed_files, pawn[s ^ 1].pawn_files, &passed);
+    mg += passed.mg;
+    eg += passed.eg;
+    if ((!m.units[kWhite] && pawn[kBlack].passed_files) || (!m.units[kBlack] && pawn[kWhite].passed_files)) {
+      const int passed_files[2] = {pawn[kBlack].passed_files, pawn[kWhite].passed_files};
+      eg += Races(b, m, kings, passed_files, n.wtm);
+    }
+  }
+  for (int s = kBlack; s <= kWhite; s++)
+    mg += Development(b, m, s, n.root.castle_rights[s], n.state.castle_rights[s]);
+  const int lazy = (mg * phase + eg * (62 - phase)) / 62 * (n.wtm ? 1 : -1);
+  const int margin = 125 + 4 * (m.major[0] + m.major[1] + m.minor[0] + m.minor[1]);
+  if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
+    Terms terms = {mg, eg, 0};
+    int tropism[2] = {0, 0};
+    for (int s = kBlack; s <= kWhite; s++) {
+      Terms pieces = {0, 0, 0};
+      Knights(b, kings, s, &pieces);
+      Bishops(b, kings, s, &pieces);
+      Rooks(b, kings, s, &pieces);
+      QueensOf(b, kings, s, attack[s], &pieces);
+      terms.mg += pieces.mg;
+      terms.eg += pieces.eg;
+      tropism[s] = attack[s] ? pieces.tropism : 0;
+    }
+    for (int s = kBlack; s <= kWhite; s++)
+      King(b, kings, s, n.state.castle_rights[s], pawn[s].shelter, tropism[s ^ 1], attack[s ^ 1],
+           n.trojan && s == n.search_side, &terms);
+    mg = terms.mg;
+    eg = terms.eg;
+  }
+  int score = (mg * phase + eg * (62 - phase)) / 62;
+  const int wb = FindOne(b, kBishop), bb = FindOne(b, -kBishop);
+  if (m.units[kWhite] <= 8 && m.units[kBlack] <= 8 && m.counts[kWhite][kBishop] == 1 &&
+      m.counts[kBlack][kBishop] == 1 && (wb % 8 + wb / 8) % 2 != (bb % 8 + bb / 8) % 2) {
+    const int wp = m.counts[kWhite][kPawn], bp = m.counts[kBlack][kPawn];
+    if (m.units[kWhite] == 3 && m.units[kBlack] == 3)
+      score = (wp < 4 && bp < 4) || abs(wp - bp) < 2 ? score / 2 : score * 3 / 4;
+    else if (m.units[kWhite] == m.units[kBlack])
+      score = score * 3 / 4;
+  }
+  if (flags == 0) score = n.draw;
+  if (flags == 1) score = std::max(score, n.draw);
+  if (flags == 2) score = std::min(score, n.draw);
+  const int fifty = n.state.fifty_move_count;
+  if (fifty > 80) score = score * std::max(0, 101 - fifty) / 20 + n.draw;
+  return n.wtm ? score : -score;
 }
 
 void ExpectTerm(search_block* block, const Terms& expected, int side, bool tropism, const char* name,
@@ -493,7 +777,7 @@ TEST(EvaluationReference, TermsAgreeOverRandomPositions) {
         block->king_attack_on[0] = block->king_attack_on[1] = 1;
         block->king_tropism[s ^ 1] = tropism[s ^ 1];
         Terms expected = {0, 0, 0};
-        King(b, kings, s, state.castle_rights[s], pawn[s].shelter, tropism[s ^ 1],
+        King(b, kings, s, state.castle_rights[s], pawn[s].shelter, tropism[s ^ 1], true,
              trojan && s == search_side, &expected);
         EvaluateKings(block.get(), 1, s);
         ExpectTerm(block.get(), expected, s, false, "kings", i);
@@ -510,4 +794,75 @@ TEST(EvaluationReference, TermsAgreeOverRandomPositions) {
     }
   }
   trojan_check_on = 0;
+}
+
+// The whole evaluation: random positions, from bare kings with pawns to crowded middlegames,
+// evaluated two plies below the root with castle rights that differ there, the game's side to
+// move, the searching side, the trojan flag, draw scores and fifty-move counts drawn at random,
+// in the full window and in a narrow one.
+TEST(EvaluationReference, WholeEvaluationAgreesOverRandomPositions) {
+  testing_support::PrepareEngine();
+  testing_support::BlockPtr block = testing_support::NewBlock();
+  uint32_t seed = 4242;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  int failures = 0, lazy_exits = 0;
+  for (int i = 0; i < 40000 && failures < 3; i++) {
+    Node n = {};
+    const int white_king = static_cast<int>(next(64));
+    int black_king;
+    do black_king = static_cast<int>(next(64));
+    while (Cheb(white_king, black_king) <= 1);
+    n.board.sq[white_king] = kKing;
+    n.board.sq[black_king] = -kKing;
+    const int mode = i % 4;
+    const int pawns = static_cast<int>(next(mode == 3 ? 16 : 5));
+    const int pieces = static_cast<int>(next(mode == 0 ? 1 : mode == 1 ? 3 : 14));
+    for (int k = 0; k < pawns + pieces; k++) {
+      const int kind = k < pawns ? kPawn : kKnight + static_cast<int>(next(4));
+      const int sq = kind == kPawn ? 8 + static_cast<int>(next(48)) : static_cast<int>(next(64));
+      if (!n.board.sq[sq]) n.board.sq[sq] = static_cast<int8_t>(next(2) ? kind : -kind);
+    }
+    for (int c = 0; c < 2; c++) {
+      n.root.castle_rights[c] = static_cast<int8_t>(next(4));
+      n.state.castle_rights[c] = static_cast<int8_t>(static_cast<int>(next(5)) - 1);
+    }
+    n.state.fifty_move_count = static_cast<uint8_t>(next(3) ? 0 : 75 + next(40));
+    n.wtm = static_cast<int>(next(2));
+    n.game_side = static_cast<int>(next(2));
+    n.search_side = static_cast<int>(next(2));
+    n.trojan = static_cast<int>(next(2));
+    n.draw = static_cast<int>(next(11)) - 5;
+
+    memcpy(block->position.board, n.board.sq, sizeof n.board.sq);
+    block->ply_states[0] = block->ply_states[1] = n.root;
+    block->ply_states[2] = n.state;
+    RebuildPositionState(block.get());
+    side_to_move = n.game_side;
+    search_side = n.search_side;
+    trojan_check_on = n.trojan;
+    side_draw_score[kWhite] = n.draw;
+    side_draw_score[kBlack] = -n.draw;
+    const int expected = Evaluate(n, -99999, 99999);
+    const int got = EvaluatePosition(block.get(), 2, n.wtm, -99999, 99999);
+    const int alpha = expected + static_cast<int>(next(700)) - 350, beta = alpha + 1 + static_cast<int>(next(40));
+    const int narrow = Evaluate(n, alpha, beta);
+    lazy_exits += narrow != expected;
+    if (got != expected || EvaluatePosition(block.get(), 2, n.wtm, alpha, beta) != narrow) {
+      std::string text;
+      for (int r = 7; r >= 0; r--) {
+        for (int f = 0; f < 8; f++) text += ".pnbrqkPNBRQK"[n.board.sq[r * 8 + f] > 0 ? 6 + n.board.sq[r * 8 + f] : -n.board.sq[r * 8 + f]];
+        text += '\n';
+      }
+      ADD_FAILURE() << "position " << i << ": engine " << got << ", reference " << expected << ", wtm " << n.wtm
+                    << ", game side " << n.game_side << ", fifty " << int(n.state.fifty_move_count)
+                    << ", draw " << n.draw << ", rank 8 first:\n" << text;
+      failures++;
+    }
+  }
+  EXPECT_GT(lazy_exits, 0);
+  trojan_check_on = 0;
+  side_draw_score[kWhite] = side_draw_score[kBlack] = 0;
 }
