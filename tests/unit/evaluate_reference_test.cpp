@@ -693,42 +693,65 @@ void ExpectTerm(search_block* block, const Terms& expected, int side, bool tropi
   }
 }
 
+// A small linear congruential generator: the same positions on every run.
+struct Random {
+  uint32_t seed;
+  int Next(uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % range);
+  }
+};
+
+// Two kings apart, then up to pawn_limit - 1 pawns (ranks 2 to 7) and piece_limit - 1 knights,
+// bishops, rooks and queens of either colour on free squares.
+Board RandomBoard(Random& random, int pawn_limit, int piece_limit) {
+  Board b = {};
+  const int white_king = random.Next(64);
+  int black_king;
+  do black_king = random.Next(64);
+  while (Cheb(white_king, black_king) <= 1);
+  b.sq[white_king] = kKing;
+  b.sq[black_king] = -kKing;
+  const int pawns = random.Next(pawn_limit), pieces = random.Next(piece_limit);
+  for (int m = 0; m < pawns + pieces; m++) {
+    const int kind = m < pawns ? kPawn : kKnight + random.Next(4);
+    const int sq = kind == kPawn ? 8 + random.Next(48) : random.Next(64);
+    if (!b.sq[sq]) b.sq[sq] = static_cast<int8_t>(random.Next(2) ? kind : -kind);
+  }
+  return b;
+}
+
+// The board as text, rank 8 first, for a failure message.
+std::string BoardText(const Board& b) {
+  std::string text;
+  for (int r = 7; r >= 0; r--) {
+    for (int f = 0; f < 8; f++) text += ".pnbrqkPNBRQK"[b.sq[r * 8 + f] > 0 ? 6 + b.sq[r * 8 + f] : -b.sq[r * 8 + f]];
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace
 
 TEST(EvaluationReference, TermsAgreeOverRandomPositions) {
   testing_support::PrepareEngine();
   testing_support::BlockPtr block = testing_support::NewBlock();
-  uint32_t seed = 77;
-  auto next = [&seed](uint32_t range) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % range;
-  };
+  Random random = {77};
+  auto next = [&random](uint32_t range) { return random.Next(range); };
   int failures = 0;
   for (int i = 0; i < 20000 && failures == 0; i++) {
-    Board b = {};
-    const int white_king = static_cast<int>(next(64));
-    int black_king;
-    do black_king = static_cast<int>(next(64));
-    while (Cheb(white_king, black_king) <= 1);
-    b.sq[white_king] = kKing;
-    b.sq[black_king] = -kKing;
     // Crowded pawn chains in some positions, a few pieces in others.
-    const int pawns = static_cast<int>(next(i % 3 == 0 ? 6 : 18)), pieces = static_cast<int>(next(i % 2 ? 4 : 12));
-    for (int m = 0; m < pawns + pieces; m++) {
-      const int kind = m < pawns ? kPawn : kKnight + static_cast<int>(next(4));
-      const int sq = kind == kPawn ? 8 + static_cast<int>(next(48)) : static_cast<int>(next(64));
-      if (!b.sq[sq]) b.sq[sq] = static_cast<int8_t>(next(2) ? kind : -kind);
-    }
-    const int kings[2] = {black_king, white_king};
+    const Board b = RandomBoard(random, i % 3 == 0 ? 6 : 18, i % 2 ? 4 : 12);
+    const int kings[2] = {FindOne(b, -kKing), FindOne(b, kKing)};
     memcpy(block->position.board, b.sq, sizeof b.sq);
     ply_state state = {};
-    for (int c = 0; c < 2; c++) state.castle_rights[c] = static_cast<int8_t>(static_cast<int>(next(5)) - 1);
+    for (int c = 0; c < 2; c++) state.castle_rights[c] = static_cast<int8_t>(next(5) - 1);
     block->ply_states[0] = block->ply_states[1] = state;
     RebuildPositionState(block.get());
-    const int trojan = static_cast<int>(next(2));
+    const int trojan = next(2);
     trojan_check_on = trojan;
-    search_side = static_cast<int>(next(2));
-    EvaluatePosition(block.get(), 1, static_cast<int>(next(2)), -99999, 99999);
+    search_side = next(2);
+    EvaluatePosition(block.get(), 1, next(2), -99999, 99999);
 
     PawnResult pawn[2] = {PawnStructure(b, kBlack), PawnStructure(b, kWhite)};
     const pawn_tt_entry& entry = block->pawn_entry_cache;
@@ -784,12 +807,7 @@ TEST(EvaluationReference, TermsAgreeOverRandomPositions) {
       }
     }
     if (::testing::Test::HasFailure()) {
-      std::string text;
-      for (int r = 7; r >= 0; r--) {
-        for (int f = 0; f < 8; f++) text += ".pnbrqkPNBRQK"[b.sq[r * 8 + f] > 0 ? 6 + b.sq[r * 8 + f] : -b.sq[r * 8 + f]];
-        text += '\n';
-      }
-      ADD_FAILURE() << "position " << i << ", rank 8 first:\n" << text;
+      ADD_FAILURE() << "position " << i << ", rank 8 first:\n" << BoardText(b);
       failures++;
     }
   }
@@ -803,38 +821,23 @@ TEST(EvaluationReference, TermsAgreeOverRandomPositions) {
 TEST(EvaluationReference, WholeEvaluationAgreesOverRandomPositions) {
   testing_support::PrepareEngine();
   testing_support::BlockPtr block = testing_support::NewBlock();
-  uint32_t seed = 4242;
-  auto next = [&seed](uint32_t range) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % range;
-  };
+  Random random = {4242};
+  auto next = [&random](uint32_t range) { return random.Next(range); };
   int failures = 0, lazy_exits = 0;
   for (int i = 0; i < 40000 && failures < 3; i++) {
     Node n = {};
-    const int white_king = static_cast<int>(next(64));
-    int black_king;
-    do black_king = static_cast<int>(next(64));
-    while (Cheb(white_king, black_king) <= 1);
-    n.board.sq[white_king] = kKing;
-    n.board.sq[black_king] = -kKing;
     const int mode = i % 4;
-    const int pawns = static_cast<int>(next(mode == 3 ? 16 : 5));
-    const int pieces = static_cast<int>(next(mode == 0 ? 1 : mode == 1 ? 3 : 14));
-    for (int k = 0; k < pawns + pieces; k++) {
-      const int kind = k < pawns ? kPawn : kKnight + static_cast<int>(next(4));
-      const int sq = kind == kPawn ? 8 + static_cast<int>(next(48)) : static_cast<int>(next(64));
-      if (!n.board.sq[sq]) n.board.sq[sq] = static_cast<int8_t>(next(2) ? kind : -kind);
-    }
+    n.board = RandomBoard(random, mode == 3 ? 16 : 5, mode == 0 ? 1 : mode == 1 ? 3 : 14);
     for (int c = 0; c < 2; c++) {
       n.root.castle_rights[c] = static_cast<int8_t>(next(4));
-      n.state.castle_rights[c] = static_cast<int8_t>(static_cast<int>(next(5)) - 1);
+      n.state.castle_rights[c] = static_cast<int8_t>(next(5) - 1);
     }
     n.state.fifty_move_count = static_cast<uint8_t>(next(3) ? 0 : 75 + next(40));
-    n.wtm = static_cast<int>(next(2));
-    n.game_side = static_cast<int>(next(2));
-    n.search_side = static_cast<int>(next(2));
-    n.trojan = static_cast<int>(next(2));
-    n.draw = static_cast<int>(next(11)) - 5;
+    n.wtm = next(2);
+    n.game_side = next(2);
+    n.search_side = next(2);
+    n.trojan = next(2);
+    n.draw = next(11) - 5;
 
     memcpy(block->position.board, n.board.sq, sizeof n.board.sq);
     block->ply_states[0] = block->ply_states[1] = n.root;
@@ -847,18 +850,13 @@ TEST(EvaluationReference, WholeEvaluationAgreesOverRandomPositions) {
     side_draw_score[kBlack] = -n.draw;
     const int expected = Evaluate(n, -99999, 99999);
     const int got = EvaluatePosition(block.get(), 2, n.wtm, -99999, 99999);
-    const int alpha = expected + static_cast<int>(next(700)) - 350, beta = alpha + 1 + static_cast<int>(next(40));
+    const int alpha = expected + next(700) - 350, beta = alpha + 1 + next(40);
     const int narrow = Evaluate(n, alpha, beta);
     lazy_exits += narrow != expected;
     if (got != expected || EvaluatePosition(block.get(), 2, n.wtm, alpha, beta) != narrow) {
-      std::string text;
-      for (int r = 7; r >= 0; r--) {
-        for (int f = 0; f < 8; f++) text += ".pnbrqkPNBRQK"[n.board.sq[r * 8 + f] > 0 ? 6 + n.board.sq[r * 8 + f] : -n.board.sq[r * 8 + f]];
-        text += '\n';
-      }
       ADD_FAILURE() << "position " << i << ": engine " << got << ", reference " << expected << ", wtm " << n.wtm
                     << ", game side " << n.game_side << ", fifty " << int(n.state.fifty_move_count)
-                    << ", draw " << n.draw << ", rank 8 first:\n" << text;
+                    << ", draw " << n.draw << ", rank 8 first:\n" << BoardText(n.board);
       failures++;
     }
   }
