@@ -431,6 +431,8 @@ struct personality_term {
   int32_t* values;          // NULL in a heading or empty row
 };
 constexpr int kPersonalityRows = 256;
+// A setting that a command may change while the search reads it: one whole word.
+inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 extern const personality_term (&personality_terms)[kPersonalityRows];
 
 extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;  // rows 11-15
