@@ -261,6 +261,8 @@ search_block* AllocateBlockZero();
 // Clears a block whole and marks its mobility caches empty (no key matches), free and unlinked:
 // the state in which block 0 and every split block start.
 void ClearSearchBlock(search_block* block);
+// Zeroes the block's statistics counters, fail_highs to reductions.
+void ClearStatistics(search_block* block);
 
 // Adds to a counter that one thread writes and others may read: a plain load and store, no
 // locked instruction.
