@@ -261,6 +261,8 @@ search_block* AllocateBlockZero();
 // Clears a block whole and marks its mobility caches empty (no key matches), free and unlinked:
 // the state in which block 0 and every split block start.
 void ClearSearchBlock(search_block* block);
+// Zeroes the block's statistics counters, fail_highs to reductions.
+void ClearStatistics(search_block* block);
 
 // Adds to a counter that one thread writes and others may read: a plain load and store, no
 // locked instruction.
@@ -431,6 +433,8 @@ struct personality_term {
   int32_t* values;          // NULL in a heading or empty row
 };
 constexpr int kPersonalityRows = 256;
+// A setting that a command may change while the search reads it: one whole word.
+inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 extern const personality_term (&personality_terms)[kPersonalityRows];
 
 extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;  // rows 11-15

@@ -331,11 +331,12 @@ int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) 
   const int fifty = tree->ply_states[ply].fifty_move_count;
   if (fifty > 80) score = score * (fifty < 101 ? 101 - fifty : 0) / 20 + draw;
 
-  if (skill_level < 100) {
-    const uint64_t product = static_cast<uint64_t>(Random32()) *
-                             static_cast<uint64_t>(10000 - 100 * skill_level);
+  // One reading of the skill level: a command may change it while the search runs.
+  const int skill = LoadSetting(skill_level);
+  if (skill < 100) {
+    const uint64_t product = static_cast<uint64_t>(Random32()) * static_cast<uint64_t>(10000 - 100 * skill);
     const int noise = static_cast<int>((product >> 32) / 100);
-    score = score * skill_level / 100 + noise;
+    score = score * skill / 100 + noise;
   }
   return wtm ? score : -score;
 }

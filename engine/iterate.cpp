@@ -142,13 +142,6 @@ int SolvedIteration(const search_block* tree) {
   return solution_is_avoid ? !found : found;
 }
 
-void ClearStatistics(search_block* tree) {
-  tree->evaluations = 0;
-  tree->egtb_probes = tree->egtb_hits = 0;
-  tree->check_extensions = tree->qsearch_checks = 0;
-  tree->reduction_candidates = tree->reductions = 0;
-}
-
 }  // namespace
 
 int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {

@@ -32,12 +32,6 @@ void AddStatistics(search_block* to, const search_block* from) {
   to->reductions += from->reductions;
 }
 
-void ClearStatistics(search_block* block) {
-  block->fail_highs = block->first_move_fail_highs = block->evaluations = 0;
-  block->egtb_probes = block->egtb_hits = block->check_extensions = block->qsearch_checks = 0;
-  block->reduction_candidates = block->reductions = 0;
-}
-
 // A free block for thread: one of its own 64, else any thread's. Caller holds split_lock.
 search_block* TakeFreeBlock(int thread) {
   for (int i = 1; i <= kBlocksPerThread; i++) {

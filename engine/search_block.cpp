@@ -22,6 +22,12 @@ void ClearSearchBlock(search_block* block) {
   block->move_bounds[1] = block->move_buffer;
 }
 
+void ClearStatistics(search_block* block) {
+  block->fail_highs = block->first_move_fail_highs = block->evaluations = 0;
+  block->egtb_probes = block->egtb_hits = block->check_extensions = block->qsearch_checks = 0;
+  block->reduction_candidates = block->reductions = 0;
+}
+
 search_block* AllocateBlockZero() {
   if (search_blocks[0]) return search_blocks[0];
   void* raw = malloc(sizeof(search_block) + 127);

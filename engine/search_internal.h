@@ -148,9 +148,6 @@ inline int Stopped(const search_block* tree) {
   return search_abort.load(kRelaxed) || tree->stop_flag.load(kRelaxed);
 }
 
-// A setting that a command may change while the search reads it: one whole word.
-inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
-
 // The block has searched more than noise_level nodes (a setting a command may change meanwhile).
 inline int PastNoise(const search_block* tree) {
   return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > LoadSetting(noise_level);

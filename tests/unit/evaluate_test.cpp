@@ -430,6 +430,9 @@ TEST_F(Evaluation, TrappedRooksAndBishops) {
       {"4k3/8/8/8/8/8/P7/5KNR w - -", "4k3/8/8/8/8/8/P7/4K1NR w - -", -60, -60},
       {"4k3/8/8/8/8/8/7P/RK6 w - -", "4k3/8/8/8/8/8/7P/RN2K3 w - -", -60, -60},
       {"4k3/8/8/8/8/8/7P/RNK5 w - -", "4k3/8/8/8/8/8/7P/RN1K4 w - -", -60, -60},
+      // A king on the d- or e-file traps neither rook.
+      {"4k3/8/8/8/8/8/P7/4K2R w - -", "4k3/8/8/8/8/8/P7/3KN2R w - -", 0, 0},
+      {"4k3/8/8/8/8/8/7P/R2K4 w - -", "4k3/8/8/8/8/8/7P/R2NK3 w - -", 0, 0},
   };
   ExpectDeltas(block.get(), EvaluateRooks, kWhite, rooks, sizeof rooks / sizeof *rooks);
   // Bishop on a7 shut in by the pawn on b6 (a knight on b6 blocks it the same way, no trap).
@@ -548,6 +551,40 @@ TEST_F(Evaluation, PawnStructureAndShelterVectors) {
     EXPECT_EQ(entry.score_eg, c.eg) << c.fen << " side " << c.side;
     for (int g = 0; g < 4; g++) EXPECT_EQ(entry.shelter[g][c.side], c.shelter[g]) << c.fen << " group " << g;
   }
+}
+
+// White's pawn-structure sums, worked out by hand; Black has only a pawn on h7.
+TEST_F(Evaluation, PawnStructureEdgeCases) {
+  const struct {
+    const char* fen;
+    int mg, eg;
+  } cases[] = {
+      // Three c-pawns beside b2: each pays the doubled penalty (3 x 5, 3 x 6); b2 and c2 are a
+      // duo (4, 8 each); the squares c3 1, c4 3.
+      {"4k3/7p/8/8/2P5/2P5/1PP5/4K3 w - -", -3, 2},
+      // Isolated and doubled on a file without enemy pawns: the isolated penalty alone, with its
+      // half, for each pawn (2 x (12 + 6), 2 x (18 + 9)); the square a3 1.
+      {"4k3/7p/8/8/8/P7/P7/4K3 w - -", -35, -53},
+      // b7 on the seventh adds no safe square, so b5 stays weak (16 + 8, 24) though a6 attacks
+      // b7; b5 and b7 are doubled; squares a6 10, b5 6, b7 70.
+      {"4k3/1P5p/P7/1P6/8/8/8/4K3 w - -", 52, 50},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFen(block.get(), c.fen)) << c.fen;
+    pawn_tt_entry& entry = block->pawn_entry_cache;
+    entry.score_mg = entry.score_eg = 0;
+    EvaluatePawnStructure(block.get(), kWhite);
+    EXPECT_EQ(entry.score_mg, c.mg) << c.fen;
+    EXPECT_EQ(entry.score_eg, c.eg) << c.fen;
+  }
+  // The first piece behind the passed e5 pawn: an own rook (10, 36), an enemy rook, or a queen
+  // (nothing), against a queen off the file.
+  const TermDelta behind[] = {
+      {"4k3/8/8/4P3/8/8/8/4RK2 w - -", "4k3/8/8/4P3/8/8/8/Q4K2 w - -", 10, 36},
+      {"4k3/8/8/4P3/8/8/4r3/5K2 w - -", "4k3/8/8/4P3/8/8/8/Q4K2 w - -", -10, -36},
+      {"4k3/8/8/4P3/8/8/8/4QK2 w - -", "4k3/8/8/4P3/8/8/8/Q4K2 w - -", 0, 0},
+  };
+  ExpectDeltas(block.get(), EvaluatePassedPawns, kWhite, behind, sizeof behind / sizeof *behind);
 }
 
 TEST_F(Evaluation, PassedPawnKingSafetyAndEndingVectors) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/engine.h"
 #include "tests/support/engine_setup.h"
 
@@ -259,6 +261,39 @@ TEST_F(HashTables, MissingTableIsNeverTouched) {
   ClearHashTables();
   block->ply_states[0].fifty_move_count = 90;
   PrepareHashForSearch(block.get());
+}
+
+namespace {
+void* NoMemory(size_t) { return nullptr; }
+}  // namespace
+
+// Start-up without the memory for the tables: each failure is reported and leaves that table
+// missing with size, log2 and mask 0; the search then plays without it.
+TEST_F(HashTables, StartUpAllocationFailureLeavesTheTablesMissing) {
+  AllocateTranspositionTable(-1);
+  AllocatePawnHashTable(-1);
+  tt_log2_buckets = 16;
+  pawn_log2_entries = 15;
+  const int32_t saved_mask = display_mask;
+  display_mask = 0xcff;
+  table_allocation_override = NoMemory;
+  testing::internal::CaptureStdout();
+  AllocateHashTables();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  table_allocation_override = nullptr;
+  display_mask = saved_mask;
+  EXPECT_EQ(printed,
+            "malloc() failed, not enough memory (primary trans/ref table).\n"
+            "malloc() failed, not enough memory (pawn hash table).\n");
+  EXPECT_EQ(tt_table, nullptr);
+  EXPECT_EQ(tt_buckets, 0u);
+  EXPECT_EQ(tt_log2_buckets, 0);
+  EXPECT_EQ(tt_mask, 0u);
+  EXPECT_EQ(pawn_table, nullptr);
+  EXPECT_EQ(pawn_entries, 0u);
+  EXPECT_EQ(pawn_log2_entries, 0);
+  EXPECT_EQ(pawn_mask, 0u);
+  ASSERT_TRUE(AllocatePawnHashTable(15));
 }
 
 TEST(PawnHashTable, StoreLoadAndTornSlot) {

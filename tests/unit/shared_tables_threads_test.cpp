@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -120,4 +121,36 @@ TEST(SharedTablesThreads, Random32UnderConcurrentCalls) {
   int distinct = 0;
   for (size_t i = 1; i < firsts.size(); i++) distinct += firsts[i] != firsts[i - 1];
   EXPECT_GT(distinct, 3900);
+}
+
+// The skill level changed while threads evaluate: every score is that of one level, either the
+// full score (100) or a fortieth scaled with noise of 0 to 59, never a mixture of the two.
+TEST(SharedTablesThreads, SkillChangedWhileThreadsEvaluate) {
+  testing_support::PrepareEngine();
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+  BlockPtr reference = NewBlock();
+  ASSERT_TRUE(testing_support::SetFen(reference.get(), fen));
+  const int full = EvaluatePosition(reference.get(), 1, kWhite, -99999, 99999);
+  std::atomic<int> bad{0}, noisy{0}, done{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&] {
+      BlockPtr block = NewBlock();
+      memcpy(static_cast<void*>(&block->position), &reference->position, sizeof block->position);
+      block->ply_states[0] = block->ply_states[1] = reference->ply_states[0];
+      for (int i = 0; i < 20000; i++) {
+        const int score = EvaluatePosition(block.get(), 1, kWhite, -99999, 99999);
+        const int noise = score - full * 40 / 100;
+        if (score != full && (noise < 0 || noise > 59)) bad++;
+        noisy += score != full;
+      }
+      done++;
+    });
+  }
+  while (done.load() < kThreads)
+    for (int level : {40, 100}) __atomic_store_n(&skill_level, level, __ATOMIC_RELAXED);
+  for (auto& thread : threads) thread.join();
+  __atomic_store_n(&skill_level, 100, __ATOMIC_RELAXED);
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_GT(noisy.load(), 0);
 }
