@@ -131,24 +131,29 @@ TEST(SharedTablesThreads, SkillChangedWhileThreadsEvaluate) {
   BlockPtr reference = NewBlock();
   ASSERT_TRUE(testing_support::SetFen(reference.get(), fen));
   const int full = EvaluatePosition(reference.get(), 1, kWhite, -99999, 99999);
-  std::atomic<int> bad{0}, noisy{0}, done{0};
+  // The threads evaluate until told to stop; the level keeps changing until they have made 20000
+  // evaluations each and at least one of them has seen the lower level (on a busy machine a
+  // thread may run long stretches while the writer waits for a processor).
+  std::atomic<int> bad{0}, noisy{0}, stop{0};
+  std::atomic<int64_t> evaluations{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; t++) {
     threads.emplace_back([&] {
       BlockPtr block = NewBlock();
       memcpy(static_cast<void*>(&block->position), &reference->position, sizeof block->position);
       block->ply_states[0] = block->ply_states[1] = reference->ply_states[0];
-      for (int i = 0; i < 20000; i++) {
+      while (!stop.load()) {
         const int score = EvaluatePosition(block.get(), 1, kWhite, -99999, 99999);
         const int noise = score - full * 40 / 100;
         if (score != full && (noise < 0 || noise > 59)) bad++;
         noisy += score != full;
+        evaluations++;
       }
-      done++;
     });
   }
-  while (done.load() < kThreads)
+  while (noisy.load() == 0 || evaluations.load() < int64_t{kThreads} * 20000)
     for (int level : {40, 100}) __atomic_store_n(&skill_level, level, __ATOMIC_RELAXED);
+  stop = 1;
   for (auto& thread : threads) thread.join();
   __atomic_store_n(&skill_level, 100, __ATOMIC_RELAXED);
   EXPECT_EQ(bad.load(), 0);
