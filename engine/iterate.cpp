@@ -414,10 +414,10 @@ int PonderOnOpponentTime(int wtm) {
   if (kibitz_level) snprintf(post_text, kPostTextSize, "n/a");
   searching_own_move = 0;
   searching_ponder = 1;
-  const int saved_move_number = game_move_number;
+  // Counted back by one rather than restored, so that "mn" typed meanwhile stays in force.
   if (!wtm) game_move_number++;
   ponder_value = IterativeDeepening(wtm ^ 1, 1, 0);
-  game_move_number = saved_move_number;
+  if (!wtm) game_move_number--;
   searching_ponder = searching_own_move = 0;
   last_opponent_move = saved_opponent_move;
   UnmakeMove(tree, 0, expected, wtm);

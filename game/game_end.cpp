@@ -42,7 +42,8 @@ void ConsiderResignOrDraw(search_block* tree, int value) {
       else if (value <= -32468) resign_counter = 0;
       else if (value < -100 * resign_threshold) resign_counter++;
       else resign_counter = 0;
-      if (resign_counter >= resign_count) decision = kResign;
+      // Only a losing search can complete the count (a count below 1 must not resign a won game).
+      if (resign_counter > 0 && resign_counter >= resign_count) decision = kResign;
     }
     const int draw = side_draw_score[side_to_move];
     if (abs(abs(value) - abs(draw)) < 2 && moves_out_of_book > 3) {
@@ -56,6 +57,7 @@ void ConsiderResignOrDraw(search_block* tree, int value) {
   }
 
   if (decision == kResign) {
+    draw_offered = 0;
     game_learn_value = root_side == kWhite ? -300 : 300;
     UpdateBookLearning();
     if (gui_mode) PrintLog(4095, "resign\n");

@@ -190,7 +190,8 @@ void CheckInputDuringSearch(int ply) {
       continue;
     }
     if (!strcmp(words[0], "mn")) {
-      if (word_count == 2) SetMoveNumber(words[1]);
+      // The number typed is the game's; a search that counts Black's move ahead counts on it.
+      if (word_count == 2 && SetMoveNumber(words[1]) && PonderCountsBlackMove()) game_move_number++;
       continue;
     }
     if (!strcmp(words[0], "?")) {

@@ -204,6 +204,21 @@ def no_pondering_when_input_is_not_a_terminal():
 
 
 @t.case
+def new_game_opens_a_pair_only_after_a_move():
+    # Before any move "new" keeps log.001/game.001; after the game's moves the next pair opens,
+    # and the finished game stays in the pair it was played in.
+    r, text = play(["new", "new", "e4", "new", "new", "d4", "quit"])
+    replies = [m.group(3) for m in REPLY.finditer(text)]
+    t.equal("replies", len(replies), 2)
+    t.equal("files", sorted(p for p in r.created if p[:4] in ("log.", "game")),
+            ["game.001", "game.002", "log.001", "log.002"])
+    t.equal("game.001", r.text("game.001"), slots(["e4", replies[0]]))
+    t.equal("game.002", r.text("game.002"), slots(["d4", replies[1]]))
+    t.true("the second game logged apart", "White(1): d4\n" in r.text("log.002") and
+           "White(1): d4\n" not in r.text("log.001"))
+
+
+@t.case
 def new_game_after_log_off():
     r, text = play(["log off", "e4", "new", "e4", "quit"])
     t.equal("replies", len(REPLY.findall(text)), 2)

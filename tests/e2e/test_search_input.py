@@ -195,6 +195,23 @@ def status_move_now_and_commands_while_pondering():
 
 
 @t.case
+def move_number_typed_while_pondering_stays():
+    # The engine plays Black (pondering on White's move 2) or White (pondering on Black's move 1,
+    # which the ponder search counts ahead); the number typed is the one the game goes on with.
+    for first, moves, reply in (("e4", ("a3", "h3"), "\x07Black(10): "),
+                                ("go\n?", ("a6", "h6"), "\x07White(11): ")):
+        s = start()
+        s.send(first)
+        expected = pondered(s)
+        s.send("mn 10")
+        s.expect("move number set to 10\n")
+        s.send(moves[0] if expected != moves[0] else moves[1])
+        s.expect(reply)
+        s.expect("              time used:")
+        closed(s)
+
+
+@t.case
 def end_of_input_while_pondering_ends_the_program():
     s = start()
     s.send("e4")

@@ -182,6 +182,23 @@ def set_up_positions_mate_and_draw_offers():
     g.close()
 
 
+@t.case
+def repetition_claims_and_the_move_they_follow():
+    # Black's king has one legal move each time (a8 and b8 in turn) while White's rook goes to
+    # and fro: White's fourth rook move and then the engine's answer each bring a position for
+    # the third time. The engine's own claim comes after its move, on the position the
+    # interface has.
+    g = start()
+    check("set up", g.talk("new", "force", "setboard k7/7R/2K1B3/8/8/8/8/8 b - - 0 1", "go"),
+          [NEW_GAME, "move Kb8"])
+    for rook, king in (("Rg7", "Ka8"), ("Rh7", "Kb8"), ("Rg7", "Ka8")):
+        check(rook, g.talk(rook), ["move " + king])
+    claim = "1/2-1/2 {Drawn by 3-fold repetition}"
+    check("third time", g.talk("Rh7"), [claim, "move Kb8", claim])
+    g.p.send("quit")
+    g.close()
+
+
 # A speech program that talks on its standard output: in xboard mode none of it may show.
 SPEAKER = "#!/bin/sh\necho SPOKEN\nprintf '%s\\n' \"$1\" >> spoken.txt\n"
 

@@ -99,6 +99,41 @@ TEST_F(ResignDraw, CountersAndDecisions) {
   }
 }
 
+TEST_F(ResignDraw, CountsBelowOneAndEarlierOffers) {
+  const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  struct {
+    const char* what;
+    int count;
+    int offered_before;
+    int value;
+    const char* result;
+    int offered_after;
+  } cases[] = {
+      {"count 0, a won game", 0, 0, 500, "*", 0},
+      {"count -3, a won game", -3, 0, 500, "*", 0},
+      {"count 0, a lost game", 0, 0, -1000, "0-1", 0},
+      {"a resignation withdraws the last offer", 1, 1, -1000, "0-1", 0},
+      {"a plain search withdraws it too", 5, 1, 500, "*", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    search_block* tree = testing_support::SetFen(kStart);
+    side_to_move = root_side = search_side = kWhite;
+    side_draw_score[kWhite] = side_draw_score[kBlack] = 0;
+    moves_out_of_book = 10;
+    clock_left[kBlack] = 3000;
+    resign_threshold = 9, resign_count = c.count;
+    resign_counter = draw_counter = 0;
+    draw_offered = c.offered_before;
+    SetPgnTag(kTagResult, "*");
+    testing::internal::CaptureStdout();
+    ConsiderResignOrDraw(tree, c.value);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(pgn_tags[kTagResult], c.result);
+    EXPECT_EQ(draw_offered, c.offered_after);
+  }
+}
+
 TEST_F(ResignDraw, ProtocolForms) {
   testing_support::SetFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   side_to_move = root_side = search_side = kWhite;
