@@ -284,6 +284,7 @@ void ThreadWaitForWork(int thread, search_block* waiting_block) {
     // program is ending: a member may then be thread 0, which never comes back from the end of
     // the program, so the owner gives its split point up and unwinds with the stopped search.
     int spins = 0;
+    uint32_t polls = 0;
     for (;;) {
       search_block* work = Mailbox(thread);
       if (!waiting_block) {
@@ -293,8 +294,8 @@ void ThreadWaitForWork(int thread, search_block* waiting_block) {
                  ThreadEndRequested(thread)) {
         break;
       }
-      SpinPause(++spins);
-      if (thread == 0 && waiting_block && spins % kWaitSpinsPerInputPoll == 0)
+      SpinPause(spins);
+      if (thread == 0 && waiting_block && ++polls % kWaitSpinsPerInputPoll == 0)
         PollInputWhileWaiting(waiting_block);
     }
 
