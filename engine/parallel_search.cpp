@@ -268,16 +268,16 @@ int RootSplitAllowed() {
 }
 
 void ThreadWaitForWork(int thread, search_block* waiting_block) {
+  AcquireSpinLock(split_lock);
+  idle_threads.fetch_add(1, kRelaxed);
+  ReleaseSpinLock(split_lock);
   for (;;) {
-    AcquireSpinLock(split_lock);
-    idle_threads.fetch_add(1, kRelaxed);
-    ReleaseSpinLock(split_lock);
-
     // Spin on the mailbox without the lock. An owner also leaves when its split point is done;
     // it never leaves on the end marker while its helpers still search below it, unless the
     // program is ending: a member may then be thread 0, which never comes back from the end of
     // the program, so the owner gives its split point up and unwinds with the stopped search.
     int spins = 0;
+    uint32_t polls = 0;
     for (;;) {
       search_block* work = Mailbox(thread);
       if (!waiting_block) {
@@ -287,8 +287,8 @@ void ThreadWaitForWork(int thread, search_block* waiting_block) {
                  ThreadEndRequested(thread)) {
         break;
       }
-      SpinPause(++spins);
-      if (thread == 0 && waiting_block && spins % kWaitSpinsPerInputPoll == 0)
+      SpinPause(spins);
+      if (thread == 0 && waiting_block && ++polls % kWaitSpinsPerInputPoll == 0)
         PollInputWhileWaiting(waiting_block);
     }
 
@@ -311,8 +311,10 @@ void ThreadWaitForWork(int thread, search_block* waiting_block) {
     parent->active_helpers.fetch_sub(1, std::memory_order_release);
     parent->helpers[thread] = nullptr;
     ReleaseSpinLock(parent->block_lock);
-    // An end asked for while this thread was busy takes effect now.
+    // An end asked for while this thread was busy takes effect now. The thread is idle again
+    // from the same moment on, counted under the same lock.
     thread_work[thread].store(ThreadEndRequested(thread) ? ThreadEndMark() : nullptr, kRelaxed);
+    idle_threads.fetch_add(1, kRelaxed);
     ReleaseSpinLock(split_lock);
   }
 }

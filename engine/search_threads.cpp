@@ -166,7 +166,7 @@ int HelperThreadMain(int thread) {
 void WaitForAllThreads() {
   int spins = 0;
   for (int t = 1; t < kMaxThreads; t++)
-    while (slot_state[t].load(std::memory_order_acquire) == kSlotStarting) SpinPause(++spins);
+    while (slot_state[t].load(std::memory_order_acquire) == kSlotStarting) SpinPause(spins);
 }
 
 void StartSearchThreads() {
@@ -219,7 +219,7 @@ void EndSearchThreadsAtExit() {
         break;
       }
       if (MonotonicMilliseconds() > deadline) return;
-      SpinPause(++spins);
+      SpinPause(spins);
     }
   }
 }

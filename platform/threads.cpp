@@ -34,11 +34,12 @@ void MaskToSet(uint64_t mask, cpu_set_t* set) {
 
 }  // namespace
 
-void SpinPause(int spins) {
+void SpinPause(int& spins) {
   if (spins > kSpinsBeforeYield) {
     sched_yield();
     return;
   }
+  spins++;
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #elif defined(__aarch64__)

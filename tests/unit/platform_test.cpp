@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -154,6 +155,19 @@ TEST(Platform, ProcessorAffinity) {
   ASSERT_EQ(SetCurrentThreadAffinity(mask), 0);
 }
 
+// A waiting loop counts its spins up to the limit and then yields without counting on, so a
+// thread that waits for hours never overflows its count and never returns to pure spinning.
+TEST(Platform, SpinCountStopsAtTheLimit) {
+  int spins = 0;
+  for (int i = 0; i < kSpinsBeforeYield; i++) SpinPause(spins);
+  EXPECT_EQ(spins, kSpinsBeforeYield);
+  for (int i = 0; i < 10; i++) SpinPause(spins);
+  EXPECT_EQ(spins, kSpinsBeforeYield + 1);
+  spins = INT_MAX;
+  SpinPause(spins);
+  EXPECT_EQ(spins, INT_MAX);
+}
+
 // Threads that take one spin lock in turn never overlap inside it, and what one writes under it
 // the next one reads; a holder that keeps it long makes the waiters yield instead of spin.
 TEST(SpinLockThreads, OneHolderAtATime) {
@@ -168,7 +182,7 @@ TEST(SpinLockThreads, OneHolderAtATime) {
         AcquireSpinLock(lock);
         if (inside.fetch_add(1) != 0) overlaps++;
         counter++;
-        if (t == 0 && i % 5000 == 0) usleep(2000);  // long enough for waiters to yield
+        if (t == 0 && i % 5000 == 0) usleep(5000);  // long enough for waiters to yield
         inside.fetch_sub(1);
         ReleaseSpinLock(lock);
       }
