@@ -7,6 +7,7 @@ the console."""
 import os
 import re
 import signal
+import time
 
 import harness
 
@@ -99,8 +100,21 @@ def check(what, got, want):
     return groups
 
 
+def without_hints(lines):
+    """The lines without the "Hint:" line that pondering prints as it starts: with pondering on,
+    the engine may start to ponder before the next line reaches it, or not."""
+    return [line for line in lines if not HINT.fullmatch(line)]
+
+
 def threads_of(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
+    """The thread count once ended threads have left: a joined thread can still be listed for
+    a moment while the system finishes it."""
+    deadline = time.monotonic() + 5
+    while True:
+        count = len(os.listdir("/proc/%d/task" % pid))
+        if count == 1 or time.monotonic() > deadline:
+            return count
+        time.sleep(0.01)
 
 
 def start(files=None):
@@ -159,7 +173,7 @@ def a_game_on_two_threads():
     t.true("helper ended", threads_of(g.p.pid) == 1, "threads: %d" % threads_of(g.p.pid))
     check("reply to Nf3", g.talk("Nf3"), [MOVE])
     # Pondering keeps the helper between searches; quit ends it with the program.
-    check("reply to Nc3", g.talk("hard", "Nc3"), [MOVE])
+    check("reply to Nc3", without_hints(g.talk("hard", "Nc3")), [MOVE])
     g.p.send("quit")
     g.close()
 
@@ -245,7 +259,8 @@ def pondering_with_hint_and_the_predicted_move():
     predicted = expected.group(1)
     check("hint", g.talk("hint"), ["Hint: " + predicted])
     # The ponder search becomes the engine's own (or has already found its move).
-    check("predicted move", g.talk(predicted), [MOVE])
+    # The next pondering may start (with its hint) before the ping arrives.
+    check("predicted move", without_hints(g.talk(predicted)), [MOVE])
     g.p.send("quit")
     g.close()
 
