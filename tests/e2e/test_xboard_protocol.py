@@ -192,6 +192,23 @@ def set_up_positions_mate_and_draw_offers():
                                   "draw", "go"),
           [NEW_GAME, "offer draw", "1/2-1/2 {Draw agreed}", re.compile("move (K[ef][78])")])
     check("result", g.talk("result 1/2-1/2 {Draw agreed}"), [])
+    # Against a computer one more lost search makes the engine resign: the resignation and its
+    # result come before the move (which the interface no longer takes).
+    queens = "4k3/8/8/8/8/8/8/2QQK3 b - - 0 1"
+    check("resign", g.talk("new", "computer", "force", "setboard " + queens, "time 30000",
+                           "otim 30000", "go"),
+          [NEW_GAME, "resign", "1-0 {Black resigns}", MOVE])
+    check("result", g.talk("result 1-0 {Black resigns}"), [])
+    # Bare kings, both sides played by the engine: its fifth drawn search after four moves
+    # out of book offers a draw before its move; the claim on the position after the move
+    # follows the move.
+    check("bare kings", g.talk("new", "force", "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+                               "time 30000", "otim 30000"), [NEW_GAME])
+    claim = "1/2-1/2 {Insufficient material}"
+    for search in range(1, 10):
+        got = g.talk("go", "force")
+        offers = ["offer draw"] if search == 9 else []
+        check("search %d" % search, got, offers + [MOVE] + ([claim] if search > 1 else []))
     g.p.send("quit")
     g.close()
 
