@@ -283,6 +283,23 @@ def pondering_with_hint_and_the_predicted_move():
 
 
 @t.case
+def a_chess_server_interface():
+    # "ics" on the command line: a greeting, no prompts, each engine move as "*move" and the
+    # analysis sent as kibitz, whisper or tell lines by the levels set.
+    r = harness.run(t.binary, args=("ics",), timeout=60,
+                    stdin="ponder off\nkibitz 3\nsd 2\ne4\nwhisper 2\nchannel 7 x*y\nd4\nquit\n")
+    t.equal("exit code", r.returncode, 0)
+    shown = [line for line in r.stdout.splitlines() if not line.startswith(" ")]
+    eval_line = r"ply=2; eval=[+-]\d+\.\d\d; nps=\d+(?:\.\d)?[KM]?; time=\d+\.\d\d; egtb=0"
+    check("server lines", shown,
+          ["", "Tolvin v23.0 KV (1 cpu)", "", "*whisper Hello from Tolvin v23.0 KV! (1 cpu)",
+           "pondering disabled.", "search depth set to 2.",
+           re.compile(r"\*(%s)" % SAN), re.compile(r"\*kibitz " + eval_line),
+           re.compile(r"\*kibitz  1\. \.\.\. (%s) 2\. %s" % (SAN, SAN)),
+           re.compile(r"\*(%s)" % SAN), re.compile(r"\*tell 7 \(xy\)  " + eval_line)])
+
+
+@t.case
 def protocol_words_without_a_game():
     g = Gui(args=())
     g.p.expect("White(1): ")  # the console prompt, before the interface says "xboard"
