@@ -46,14 +46,16 @@ void PrintBoardTable(const int32_t* left, const int32_t* right) {
 constexpr int32_t kTermLimit = 32767;
 
 // A value word as it is kept where the program relies on it: the skill level within 1..100, a
-// pawn value that is never 0 (the material is shown divided by it), and null-move and late-move
-// reductions that are never negative (a negative one deepens the search at every such node, and
-// the first iterations are never stopped on time).
+// pawn value that is never 0 (the material is shown divided by it), null-move and late-move
+// reductions that are never negative, and a check extension of at most two plies. A negative
+// reduction deepens the search at every such node, and an extension of three plies or more makes
+// every check and its reply deepen it; the first iterations are never stopped on time.
 int32_t KeptValue(const personality_term& term, const char* word) {
   const int32_t value = WordNumber(word, -kTermLimit, kTermLimit);
   if (term.values == &skill_level) return value < 1 ? 1 : value > 100 ? 100 : value;
   if (term.values == &pawn_value && value == 0) return 1;
   if ((term.values == &null_move_reduction || term.values == &lmr_reduction) && value < 0) return 0;
+  if (term.values == &check_extension && value > 2) return 2;
   return value;
 }
 

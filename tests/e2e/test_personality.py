@@ -169,7 +169,9 @@ def far_values_leave_a_search_that_ends():
                 ["personality 54 32767 32767 32767 32767"],
                 ["personality 64 32767 32767 32767 32767"], ["personality 113 32767"],
                 ["personality 113 -32767"], ["personality 112 -32767"],
-                ["personality 22 -32767 -32767"], ["personality 35 -32767 -32767"]]
+                ["personality 22 -32767 -32767"], ["personality 35 -32767 -32767"],
+                ["personality 1 32767",  # a check extension, where checks abound
+                 "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -"]]
     for lines in settings:
         r = session(["ponder off", "sd 4"] + lines + ["score", "go", "quit"], timeout=30)
         t.true("%s: the search ends" % lines, not r.timed_out and r.returncode == 0, repr(r))
@@ -177,8 +179,9 @@ def far_values_leave_a_search_that_ends():
         total = re.search(r"total\.{10}( *-?\d+\.\d\d)\n", r.stdout)
         t.true("%s: total within the score range" % lines,
                total and abs(float(total.group(1))) <= 300, r.stdout[-300:])
-    (reductions,) = answers(["personality 2 -1"])
-    t.equal("reduction kept at 0", reductions, "%-37s old:3  new:0\n" % "null-move reduction")
+    reduction, extension = answers(["personality 2 -1", "personality 1 3"])
+    t.equal("reduction kept at 0", reduction, "%-37s old:3  new:0\n" % "null-move reduction")
+    t.equal("extension kept at 2", extension, "%-37s old:1  new:2\n" % "check extension")
 
 
 # ---- Personality files -------------------------------------------------------------------------
@@ -224,6 +227,7 @@ def save_load_save_gives_the_same_file_over_all_rows():
     t.equal("table sizes", [len(rows[r]) for r in (31, 52, 33, 54)], [256, 128, 32, 4])
     # New values for every row (1..89, within every row's kept range).
     changed = {r: [(r * 7 + i * 13) % 89 + 1 for i in range(len(vs))] for r, vs in rows.items()}
+    changed[1] = [2]  # the check extension is kept at two plies at most
     setting = ["personality %d %s" % (r, " ".join(map(str, vs))) for r, vs in changed.items()]
     first = session(setting + ["personality save a"])
     t.equal("written file", first.text("a.cpf"), write_file(changed))

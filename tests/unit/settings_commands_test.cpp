@@ -253,6 +253,11 @@ TEST_F(SettingsCommands, PersonalityValuesKeptWhereTheProgramReliesOnThem) {
       {"personality 11 99999999999", &pawn_value, 32767},
       {"personality 12 32768", &knight_value, 32767}, {"personality 12 -32767", &knight_value, -32767},
       {"personality 24 99999999999", &skill_level, 100},
+      // Reductions never below 0, a check extension of at most two plies.
+      {"personality 2 -1", &null_move_reduction, 0}, {"personality 2 4", &null_move_reduction, 4},
+      {"personality 2 3", &null_move_reduction, 3},  {"personality 7 -3", &lmr_reduction, 0},
+      {"personality 7 1", &lmr_reduction, 1},        {"personality 1 3", &check_extension, 2},
+      {"personality 1 -1", &check_extension, -1},    {"personality 1 1", &check_extension, 1},
       {"personality 94 -99999 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", &king_safety_shelter_vector[0],
        -32767},
       {"personality 94 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 99999", &king_safety_shelter_vector[15],
