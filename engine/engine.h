@@ -495,6 +495,8 @@ void PersonalityTermsChanged();
 extern int32_t imbalance_table[9][9];
 extern int32_t king_safety_table[16][16];
 constexpr int kLazyEvalMargin = 125;
+// Bound of every static value, below the mate scores.
+constexpr int kEvaluationLimit = 30000;
 constexpr int kKnightUndevelopedPenalty = 12;
 
 int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta);

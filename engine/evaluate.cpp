@@ -252,7 +252,9 @@ int OppositionTest(int adjust, int square_a, int square_b) {
   return !(files & 1) && !(ranks & 1);
 }
 
-int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) {
+namespace {
+
+int EvaluateUnbounded(search_block* tree, int ply, int wtm, int alpha, int beta) {
   const position_record& p = tree->position;
   const uint32_t generation = personality_generation.load(std::memory_order_relaxed);
   if (tree->mobility_generation != generation) {
@@ -339,4 +341,13 @@ int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) 
     score = score * skill / 100 + noise;
   }
   return wtm ? score : -score;
+}
+
+}  // namespace
+
+// Personality values far from their defaults can add up beyond the score range, where the
+// search's windows and mate scores begin: the static value always stays inside it.
+int EvaluatePosition(search_block* tree, int ply, int wtm, int alpha, int beta) {
+  return Clamp(EvaluateUnbounded(tree, ply, wtm, alpha, beta), -kEvaluationLimit,
+               kEvaluationLimit);
 }

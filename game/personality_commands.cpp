@@ -1,6 +1,7 @@
 // The personality command: lists the personality term table, changes one row, and saves every
 // row to a personality file or loads one. A personality file is settings data: only its
 // personality lines and comments are executed.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +41,21 @@ void PrintBoardTable(const int32_t* left, const int32_t* right) {
   printf("      a   b   c   d   e   f   g   h\n");
 }
 
-// Edited values are kept where the program relies on them: the skill level within 1..100, and
-// a pawn value that is never 0 (the material is shown divided by it).
-int32_t KeptValue(const personality_term& term, int32_t value) {
+// Every value is held within +-32767, so that the evaluation's sums and products of terms stay
+// within 32 bits.
+constexpr int32_t kTermLimit = 32767;
+
+// A value word as it is kept where the program relies on it: the skill level within 1..100, a
+// pawn value that is never 0 (the material is shown divided by it), null-move and late-move
+// reductions that are never negative, and a check extension of at most two plies. A negative
+// reduction deepens the search at every such node, and an extension of three plies or more makes
+// every check and its reply deepen it; the first iterations are never stopped on time.
+int32_t KeptValue(const personality_term& term, const char* word) {
+  const int32_t value = WordNumber(word, -kTermLimit, kTermLimit);
   if (term.values == &skill_level) return value < 1 ? 1 : value > 100 ? 100 : value;
   if (term.values == &pawn_value && value == 0) return 1;
+  if ((term.values == &null_move_reduction || term.values == &lmr_reduction) && value < 0) return 0;
+  if (term.values == &check_extension && value > 2) return 2;
   return value;
 }
 
@@ -130,7 +141,7 @@ void LoadPersonalityFile(search_block* tree) {
 
 // personality n value...: one row, as many values as the row takes.
 void SetPersonalityTerm() {
-  const int row = atoi(words[1]);
+  const int row = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (row < 0 || row >= kPersonalityRows || !personality_terms[row].values) {
     PrintLog(4095, "ERROR.  evaluation term %d is not defined\n", row);
     return;
@@ -143,7 +154,7 @@ void SetPersonalityTerm() {
       fflush(stdout);
       return;
     }
-    const int32_t value = KeptValue(term, atoi(words[2]));
+    const int32_t value = KeptValue(term, words[2]);
     if (!personality_loading)
       PrintLog(128, "%s old:%d  new:%d\n", term.description, term.values[0], value);
     StoreSetting(&term.values[0], value);
@@ -155,7 +166,7 @@ void SetPersonalityTerm() {
       return;
     }
     for (int i = 0; i < term.size; i++)
-      StoreSetting(&term.values[i], KeptValue(term, atoi(words[i + 2])));
+      StoreSetting(&term.values[i], KeptValue(term, words[i + 2]));
   }
   // A file being loaded rebuilds what depends on the terms once, at its end.
   if (!personality_loading) PersonalityTermsChanged();

@@ -135,7 +135,7 @@ def setting_rows_and_their_messages():
                    "personality -1 1", "personality 0 1", "personality list x",
                    "personality 1 2 3", "personality 22 6 9", "personality 53 1 2 3",
                    "personality 24 0", "personality 24 500", "personality 11 0", "p 12 330",
-                   "personality list"])
+                   "personality 13 -99999999999", "personality list"])
     want = ["this eval term (%s [22]) requires exactly 2 values, found 1.\n" % wtm,
             "%-37s old:1  new:0\n" % "draw score",
             "%-37s old:0  new:-7\n" % "draw score",
@@ -150,7 +150,8 @@ def setting_rows_and_their_messages():
             "%-37s old:100  new:1\n" % "skill level setting",  # kept within 1..100
             "%-37s old:1  new:100\n" % "skill level setting",
             "%-37s old:100  new:1\n" % "pawn value",  # never 0
-            "%-37s old:325  new:330\n" % "knight value"]
+            "%-37s old:325  new:330\n" % "knight value",
+            "%-37s old:325  new:-32767\n" % "bishop value"]  # held within +-32767
     for line_want, line_got, i in zip(want, got, range(len(want))):
         t.equal("answer %d" % i, line_got, line_want)
     sections = listing_sections(got[-1][1:-1])
@@ -158,6 +159,29 @@ def setting_rows_and_their_messages():
     t.equal("row 23", sections[23], scalar(23, "draw score", -7))
     t.equal("row 53 unchanged", sections[53],
             vector(53, "knight king tropism [distance]", [0, 3, 3, 2]))
+
+
+@t.case
+def far_values_leave_a_search_that_ends():
+    # Each of these alone once made a bounded search run on without end: the evaluation beyond
+    # the score range, or a reduction below 0 that deepens every null-move and late move.
+    settings = [["personality 2 -32767", "personality 7 -32767"],
+                ["personality 54 32767 32767 32767 32767"],
+                ["personality 64 32767 32767 32767 32767"], ["personality 113 32767"],
+                ["personality 113 -32767"], ["personality 112 -32767"],
+                ["personality 22 -32767 -32767"], ["personality 35 -32767 -32767"],
+                ["personality 1 32767",  # a check extension, where checks abound
+                 "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -"]]
+    for lines in settings:
+        r = session(["ponder off", "sd 4"] + lines + ["score", "go", "quit"], timeout=30)
+        t.true("%s: the search ends" % lines, not r.timed_out and r.returncode == 0, repr(r))
+        t.contains("%s: the engine moves" % lines, r.stdout, "Black(1): ")
+        total = re.search(r"total\.{10}( *-?\d+\.\d\d)\n", r.stdout)
+        t.true("%s: total within the score range" % lines,
+               total and abs(float(total.group(1))) <= 300, r.stdout[-300:])
+    reduction, extension = answers(["personality 2 -1", "personality 1 3"])
+    t.equal("reduction kept at 0", reduction, "%-37s old:3  new:0\n" % "null-move reduction")
+    t.equal("extension kept at 2", extension, "%-37s old:1  new:2\n" % "check extension")
 
 
 # ---- Personality files -------------------------------------------------------------------------
@@ -203,6 +227,7 @@ def save_load_save_gives_the_same_file_over_all_rows():
     t.equal("table sizes", [len(rows[r]) for r in (31, 52, 33, 54)], [256, 128, 32, 4])
     # New values for every row (1..89, within every row's kept range).
     changed = {r: [(r * 7 + i * 13) % 89 + 1 for i in range(len(vs))] for r, vs in rows.items()}
+    changed[1] = [2]  # the check extension is kept at two plies at most
     setting = ["personality %d %s" % (r, " ".join(map(str, vs))) for r, vs in changed.items()]
     first = session(setting + ["personality save a"])
     t.equal("written file", first.text("a.cpf"), write_file(changed))

@@ -7,6 +7,7 @@ the console."""
 import os
 import re
 import signal
+import time
 
 import harness
 
@@ -99,8 +100,21 @@ def check(what, got, want):
     return groups
 
 
+def without_hints(lines):
+    """The lines without the "Hint:" line that pondering prints as it starts: with pondering on,
+    the engine may start to ponder before the next line reaches it, or not."""
+    return [line for line in lines if not HINT.fullmatch(line)]
+
+
 def threads_of(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
+    """The thread count once ended threads have left: a joined thread can still be listed for
+    a moment while the system finishes it."""
+    deadline = time.monotonic() + 5
+    while True:
+        count = len(os.listdir("/proc/%d/task" % pid))
+        if count == 1 or time.monotonic() > deadline:
+            return count
+        time.sleep(0.01)
 
 
 def start(files=None):
@@ -159,7 +173,7 @@ def a_game_on_two_threads():
     t.true("helper ended", threads_of(g.p.pid) == 1, "threads: %d" % threads_of(g.p.pid))
     check("reply to Nf3", g.talk("Nf3"), [MOVE])
     # Pondering keeps the helper between searches; quit ends it with the program.
-    check("reply to Nc3", g.talk("hard", "Nc3"), [MOVE])
+    check("reply to Nc3", without_hints(g.talk("hard", "Nc3")), [MOVE])
     g.p.send("quit")
     g.close()
 
@@ -178,6 +192,23 @@ def set_up_positions_mate_and_draw_offers():
                                   "draw", "go"),
           [NEW_GAME, "offer draw", "1/2-1/2 {Draw agreed}", re.compile("move (K[ef][78])")])
     check("result", g.talk("result 1/2-1/2 {Draw agreed}"), [])
+    # Against a computer one more lost search makes the engine resign: the resignation and its
+    # result come before the move (which the interface no longer takes).
+    queens = "4k3/8/8/8/8/8/8/2QQK3 b - - 0 1"
+    check("resign", g.talk("new", "computer", "force", "setboard " + queens, "time 30000",
+                           "otim 30000", "go"),
+          [NEW_GAME, "resign", "1-0 {Black resigns}", MOVE])
+    check("result", g.talk("result 1-0 {Black resigns}"), [])
+    # Bare kings, both sides played by the engine: its fifth drawn search after four moves
+    # out of book offers a draw before its move; the claim on the position after the move
+    # follows the move.
+    check("bare kings", g.talk("new", "force", "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+                               "time 30000", "otim 30000"), [NEW_GAME])
+    claim = "1/2-1/2 {Insufficient material}"
+    for search in range(1, 10):
+        got = g.talk("go", "force")
+        offers = ["offer draw"] if search == 9 else []
+        check("search %d" % search, got, offers + [MOVE] + ([claim] if search > 1 else []))
     g.p.send("quit")
     g.close()
 
@@ -262,9 +293,27 @@ def pondering_with_hint_and_the_predicted_move():
     predicted = expected.group(1)
     check("hint", g.talk("hint"), ["Hint: " + predicted])
     # The ponder search becomes the engine's own (or has already found its move).
-    check("predicted move", g.talk(predicted), [MOVE])
+    # The next pondering may start (with its hint) before the ping arrives.
+    check("predicted move", without_hints(g.talk(predicted)), [MOVE])
     g.p.send("quit")
     g.close()
+
+
+@t.case
+def a_chess_server_interface():
+    # "ics" on the command line: a greeting, no prompts, each engine move as "*move" and the
+    # analysis sent as kibitz, whisper or tell lines by the levels set.
+    r = harness.run(t.binary, args=("ics",), timeout=60,
+                    stdin="ponder off\nkibitz 3\nsd 2\ne4\nwhisper 2\nchannel 7 x*y\nd4\nquit\n")
+    t.equal("exit code", r.returncode, 0)
+    shown = [line for line in r.stdout.splitlines() if not line.startswith(" ")]
+    eval_line = r"ply=2; eval=[+-]\d+\.\d\d; nps=\d+(?:\.\d)?[KM]?; time=\d+\.\d\d; egtb=0"
+    check("server lines", shown,
+          ["", "Tolvin v23.0 KV (1 cpu)", "", "*whisper Hello from Tolvin v23.0 KV! (1 cpu)",
+           "pondering disabled.", "search depth set to 2.",
+           re.compile(r"\*(%s)" % SAN), re.compile(r"\*kibitz " + eval_line),
+           re.compile(r"\*kibitz  1\. \.\.\. (%s) 2\. %s" % (SAN, SAN)),
+           re.compile(r"\*(%s)" % SAN), re.compile(r"\*tell 7 \(xy\)  " + eval_line)])
 
 
 @t.case

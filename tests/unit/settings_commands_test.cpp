@@ -236,6 +236,9 @@ TEST_F(SettingsCommands, PersonalityChangeRescoresPawnStructures) {
 }
 
 TEST_F(SettingsCommands, PersonalityValuesKeptWhereTheProgramReliesOnThem) {
+  int32_t shelter[16];
+  memcpy(shelter, king_safety_shelter_vector, sizeof shelter);
+  const int32_t knight = knight_value, pawn = pawn_value;
   const struct {
     const char* line;
     int32_t* value;
@@ -245,11 +248,31 @@ TEST_F(SettingsCommands, PersonalityValuesKeptWhereTheProgramReliesOnThem) {
       {"personality 24 101", &skill_level, 100}, {"personality 24 37", &skill_level, 37},
       {"personality 24 100", &skill_level, 100}, {"personality 11 0", &pawn_value, 1},
       {"personality 11 -100", &pawn_value, -100}, {"personality 11 100", &pawn_value, 100},
+      // Every value within +-32767, read without overflow: the king-safety table multiplies two.
+      {"personality 11 -2147483648", &pawn_value, -32767},
+      {"personality 11 99999999999", &pawn_value, 32767},
+      {"personality 12 32768", &knight_value, 32767}, {"personality 12 -32767", &knight_value, -32767},
+      {"personality 24 99999999999", &skill_level, 100},
+      // Reductions never below 0, a check extension of at most two plies.
+      {"personality 2 -1", &null_move_reduction, 0}, {"personality 2 4", &null_move_reduction, 4},
+      {"personality 2 3", &null_move_reduction, 3},  {"personality 7 -3", &lmr_reduction, 0},
+      {"personality 7 1", &lmr_reduction, 1},        {"personality 1 3", &check_extension, 2},
+      {"personality 1 -1", &check_extension, -1},    {"personality 1 1", &check_extension, 1},
+      {"personality 94 -99999 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", &king_safety_shelter_vector[0],
+       -32767},
+      {"personality 94 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 99999", &king_safety_shelter_vector[15],
+       32767},
   };
   for (const auto& c : cases) {
     RunLine(c.line);
     EXPECT_EQ(*c.value, c.kept) << c.line;
   }
+  // ((32767 + 100) * (0 + 100) / 100 * 180 - 18000) / 100, in 32 bits.
+  EXPECT_EQ(king_safety_table[15][0], (32867 * 180 - 18000) / 100);
+  memcpy(king_safety_shelter_vector, shelter, sizeof shelter);
+  knight_value = knight;
+  pawn_value = pawn;
+  PersonalityTermsChanged();
 }
 
 TEST_F(SettingsCommands, KingSafetyTableFollowsItsVectors) {
