@@ -110,7 +110,7 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
       tree->position.hash_key ^= enpassant_keys[next.ep_square];
       next.ep_square = 0;
     }
-    const int null_depth = depth - NullMoveReduction() - 1;
+    const int null_depth = depth - null_move_reduction - 1;
     const int v = null_depth > 0
                       ? -AlphaBetaSearch(tree, -beta, -beta + 1, wtm ^ 1, null_depth, ply + 1, 0)
                       : -QuiesceWithChecks(tree, -beta, -beta + 1, wtm ^ 1, ply + 1);

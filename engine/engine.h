@@ -435,16 +435,6 @@ struct personality_term {
 constexpr int kPersonalityRows = 256;
 // A setting that a command may change while the search reads it: one whole word.
 inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
-// The null-move and late-move reductions as the search applies them. A negative value would make
-// the reduced search deeper than the node itself, without end, so it counts as no reduction.
-inline int32_t NullMoveReduction() {
-  const int32_t r = LoadSetting(null_move_reduction);
-  return r > 0 ? r : 0;
-}
-inline int32_t LateMoveReduction() {
-  const int32_t r = LoadSetting(lmr_reduction);
-  return r > 0 ? r : 0;
-}
 extern const personality_term (&personality_terms)[kPersonalityRows];
 
 extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;  // rows 11-15

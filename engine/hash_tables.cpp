@@ -70,7 +70,7 @@ int ProbeHashTable(search_block* tree, int ply, int depth, int wtm, int* alpha, 
     if (!tree->ply_hash_moves[ply]) tree->ply_hash_moves[ply] = EntryMove(data);
     const int bound = EntryBound(data), draft = EntryDraft(data);
     int value = EntryValue(data);
-    if ((bound == kUpperBound || bound == kExactBound) && draft >= depth - NullMoveReduction() - 1 &&
+    if ((bound == kUpperBound || bound == kExactBound) && draft >= depth - null_move_reduction - 1 &&
         value < beta)
       avoid_null = 1;
     if (draft < depth) continue;

@@ -99,7 +99,7 @@ inline int IsPassedPawnPush(const search_block* tree, packed_move move, int wtm)
 // The move may be reduced as a late move: a quiet move that is not a passed-pawn push, made
 // by a side not in check, far enough from the frontier.
 inline int MayReduce(const search_block* tree, packed_move move, int wtm, int depth, int in_check) {
-  return depth - LateMoveReduction() - 1 >= lmr_min_distance && !in_check &&
+  return depth - lmr_reduction - 1 >= lmr_min_distance && !in_check &&
          !(move & kCaptureOrPromoteMask) && !IsPassedPawnPush(tree, move, wtm);
 }
 
@@ -118,7 +118,7 @@ inline int MoveExtension(search_block* tree, packed_move move, int wtm, int ply,
   tree->reduction_candidates++;
   if (!MayReduce(tree, move, wtm, depth, tree->check_flags[ply])) return 0;
   tree->reductions++;
-  return -LateMoveReduction();
+  return -lmr_reduction;
 }
 
 // Futility near the leaves for a move made by a side not in check that neither was extended

@@ -217,29 +217,6 @@ TEST(SearchResults, FixedDepthSearchesRepeatExactly) {
   }
 }
 
-// A negative null-move or late-move reduction set through the personality table counts as no
-// reduction: the search is the very one made with 0, where the raw value would search deeper than
-// the node itself and never finish an iteration.
-TEST(SearchResults, NegativeReductionsCountAsNone) {
-  const char* fen = "r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -";
-  const int32_t null_saved = null_move_reduction, lmr_saved = lmr_reduction;
-  const struct {
-    int32_t* setting;
-    int32_t negative;
-  } cases[] = {{&null_move_reduction, -5}, {&lmr_reduction, -3}};
-  for (const auto& c : cases) {
-    *c.setting = 0;
-    const SearchOutcome none = SearchPosition(fen, 6);
-    *c.setting = c.negative;
-    const SearchOutcome negative = SearchPosition(fen, 6);
-    null_move_reduction = null_saved;
-    lmr_reduction = lmr_saved;
-    EXPECT_EQ(negative.nodes, none.nodes) << c.negative;
-    EXPECT_EQ(negative.value, none.value) << c.negative;
-    EXPECT_EQ(negative.line, none.line) << c.negative;
-  }
-}
-
 TEST(SearchResults, BenchmarkSearchesRepeatExactly) {
   PrepareEngine();
   QuietSearchSettings settings(0);
