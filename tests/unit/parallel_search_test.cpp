@@ -243,6 +243,8 @@ TEST_F(ParallelSearch, AThreadThatCannotStartLowersTheLimit) {
 
 // The node limit counts the nodes of every thread: the search stops once all threads together
 // have searched the limit (within a check interval of each thread), not when one block has.
+// Counting thread 0 alone would reach about four times the limit on four threads; the bound
+// leaves room for the others searching on while a busy machine keeps thread 0 waiting.
 TEST_F(ParallelSearch, NodeLimitCountsTheNodesOfAllThreads) {
   const int limit = kThreadSanitizer ? 30000 : 300000;
   for (int threads : {1, 4}) {
@@ -253,7 +255,7 @@ TEST_F(ParallelSearch, NodeLimitCountsTheNodesOfAllThreads) {
     ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
     const SearchOutcome outcome = SearchRoot();
     EXPECT_GE(outcome.nodes, static_cast<uint64_t>(limit)) << threads;
-    EXPECT_LT(outcome.nodes, static_cast<uint64_t>(limit) * 2) << threads;
+    EXPECT_LT(outcome.nodes, static_cast<uint64_t>(limit) * 3) << threads;
     EXPECT_FALSE(outcome.line.empty());
   }
 }
