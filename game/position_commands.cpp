@@ -3,11 +3,33 @@
 
 #include "engine/engine.h"
 #include "game/commands.h"
+#include "game/positions/game_records.h"
+
+void BeginGameRecordAtPosition() {
+  game_move_number = 1;
+  // With Black to move, White's first move is a pass in the game record.
+  if (side_to_move == kBlack) {
+    side_to_move = kWhite;
+    RecordPassMove();
+  }
+}
+
+void SetGamePositionFromFen(int field_count, char** fields) {
+  SetPositionFromFen(search_blocks[0], field_count, fields, 0);
+  BeginGameRecordAtPosition();
+  // A move predicted in the old position and the end of the old game no longer apply.
+  ponder_move = 0;
+  previous_variation.pathl = 0;
+  previous_variation.path_depth = 0;
+  game_finished = 0;
+  // The position just set becomes the start text of the game.
+  StoreStartPositionText();
+}
 
 namespace {
 
-// Sets block 0's position from the FEN fields words[first..] of the line, split again so that
-// "/" stays inside the placement, and starts the game record afresh from it.
+// Sets the game position from the FEN fields words[first..] of the line, split again so that
+// "/" stays inside the placement.
 int SetPositionFromLine(int first) {
   word_count = SplitIntoWords(command_line, words, " \t;=");
   if (word_count - first < 2) {
@@ -15,21 +37,7 @@ int SetPositionFromLine(int first) {
     fflush(stdout);
     return 1;
   }
-  SetPositionFromFen(search_blocks[0], word_count - first, words + first, 0);
-  game_move_number = 1;
-  // With Black to move, White's first move is a pass in the game record.
-  if (side_to_move == kBlack) {
-    side_to_move = kWhite;
-    RecordPassMove();
-  }
-  // A move predicted in the old position and the end of the old game no longer apply.
-  ponder_move = 0;
-  previous_variation.pathl = 0;
-  previous_variation.path_depth = 0;
-  game_finished = 0;
-  // The position just set becomes the start text of the game (start_position_text).
-  snprintf(command_line, sizeof(command_line), "savepos *");
-  Option(search_blocks[0]);
+  SetGamePositionFromFen(word_count - first, words + first);
   return 1;
 }
 
