@@ -24,6 +24,14 @@ void SetGamePositionFromText(const char* fen);
 // first move is recorded as passed (side_to_move ends as Black).
 void BeginGameRecordAtPosition();
 
+// The destination of a save command whose words were split again without "/": standard output
+// without a file name, else the file words[1] opened for writing; NULL (and "unable to open %s
+// for write." printed) when it cannot be opened.
+FILE* OpenSaveFile();
+// Ends a save: a file is closed; prints done_message, or the error when the file could not be
+// written whole.
+void FinishSave(FILE* out, const char* done_message);
+
 // The WhiteElo and BlackElo tag values (at most 127 characters); empty by default.
 extern char white_elo_text[kPgnTagSize];
 extern char black_elo_text[kPgnTagSize];

@@ -83,28 +83,35 @@ void WriteGame(FILE* out) {
 
 }  // namespace
 
-// savegame [file]: the game as PGN on the console or into a file.
-int SavegameCommand(search_block*) {
-  // Split again without "/", so that a file name keeps its directories.
-  word_count = SplitIntoWords(command_line, words, " \t=");
-  FILE* out = stdout;
-  if (word_count > 1) {
-    out = fopen(words[1], "w");
-    if (!out) {
-      printf("unable to open %s for write.\n", words[1]);
-      fflush(stdout);
-      return 1;
-    }
+FILE* OpenSaveFile() {
+  if (word_count < 2) return stdout;
+  FILE* out = fopen(words[1], "w");
+  if (!out) {
+    printf("unable to open %s for write.\n", words[1]);
+    fflush(stdout);
   }
-  WriteGame(out);
+  return out;
+}
+
+void FinishSave(FILE* out, const char* done_message) {
   int written = 1;
   if (out != stdout) {
     written = !ferror(out);
     written = fclose(out) == 0 && written;
   }
-  if (written) printf("PGN save complete.\n");
+  if (written) printf("%s", done_message);
   else printf("ERROR.  unable to write %s.\n", words[1]);
   fflush(stdout);
+}
+
+// savegame [file]: the game as PGN on the console or into a file.
+int SavegameCommand(search_block*) {
+  // Split again without "/", so that a file name keeps its directories.
+  word_count = SplitIntoWords(command_line, words, " \t=");
+  FILE* out = OpenSaveFile();
+  if (!out) return 1;
+  WriteGame(out);
+  FinishSave(out, "PGN save complete.\n");
   return 1;
 }
 

@@ -149,25 +149,11 @@ int SaveposCommand(search_block*) {
     snprintf(start_position_text, kStartTextSize, "%s", fen);
     return 1;
   }
-  FILE* out = stdout;
-  if (word_count > 1) {
-    out = fopen(words[1], "w");
-    if (!out) {
-      printf("unable to open %s for write.\n", words[1]);
-      fflush(stdout);
-      return 1;
-    }
-  }
+  FILE* out = OpenSaveFile();
+  if (!out) return 1;
   fprintf(out, "setboard %s\n", fen);
-  int written = 1;
-  if (out != stdout) {
-    fprintf(out, "exit\n");
-    written = !ferror(out);
-    written = fclose(out) == 0 && written;
-  }
-  if (written) printf("FEN save complete.\n");
-  else printf("ERROR.  unable to write %s.\n", words[1]);
-  fflush(stdout);
+  if (out != stdout) fprintf(out, "exit\n");
+  FinishSave(out, "FEN save complete.\n");
   return 1;
 }
 

@@ -197,44 +197,41 @@ def savegame_text(stdout):
     return mask_date(m.group(0))
 
 
-@t.case
-def savegame_of_a_plain_game():
-    lines = ["xboard", "force"] + IMMORTAL + [
-        "pgn Event Club Match", "pgn Round 3 extra", "pgn WhiteElo 2100",
-        "pgn White Anderssen, Adolf", "pgn Club nothing", "result 1-0", "savegame"]
-    r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines), timeout=60)
-    t.equal("savegame", savegame_text(r.stdout),
-            '[Event "Club Match "]\n'
-            '[Site "?"]\n'
-            '[Date "DATE"]\n'
-            '[Round "3"]\n'
-            '[White "Anderssen, Adolf "]\n'
-            '[WhiteElo "2100"]\n'
-            '[Black "Tolvin 23.0 KV"]\n'
-            '[BlackElo ""]\n'
-            '[Result "1-0"]\n'
-            '\n'
-            '1. e4 e5 2. f4 exf4 3. Bc4 Qh4+ 4. Kf1 b5 5. Bxb5 Nf6 6. Nf3 \n'
-            'Qh6 7. d3 Nh5 8. Nh4 Qg5 9. Nf5 c6 10. g4 Nf6 11. Rg1 cxb5 12. h4 \n'
-            'Qg6 13. h5 Qg5 14. Qf3 Ng8 15. Bxf4 Qf6 16. Nc3 Bc5 17. Nd5 \n'
-            'Qxb2 18. Bd6 Bxg1 19. e5 Qxa1+ 20. Ke2 Na6 21. Nxg7+ Kd8 22. Qf6+ \n'
-            'Nxf6 23. Be7# 1-0\n'
-            'PGN save complete.\n')
+TAGS = ('[Event "?"]\n[Site "?"]\n[Date "DATE"]\n[Round "?"]\n[White "unknown"]\n'
+        '[WhiteElo ""]\n[Black "Tolvin 23.0 KV"]\n[BlackElo ""]\n[Result "*"]\n')
 
 
 @t.case
-def savegame_of_a_setboard_game_with_black_to_move():
-    fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
-    lines = ["xboard", "force", "setboard " + fen, "e5", "Nf3", "Nc6", "savegame"]
-    r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines), timeout=60)
-    t.equal("savegame", savegame_text(r.stdout),
-            '[Event "?"]\n[Site "?"]\n[Date "DATE"]\n[Round "?"]\n[White "unknown"]\n'
-            '[WhiteElo ""]\n[Black "Tolvin 23.0 KV"]\n[BlackElo ""]\n[Result "*"]\n'
-            '[FEN "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"]\n'
-            '[SetUp "1"]\n'
-            '\n'
-            '1... e5 2. Nf3 Nc6 *\n'
-            'PGN save complete.\n')
+def savegame_golden_texts():
+    cases = [
+        # A plain game with tags set by hand.
+        (IMMORTAL + ["pgn Event Club Match", "pgn Round 3 extra", "pgn WhiteElo 2100",
+                     "pgn White Anderssen, Adolf", "pgn Club nothing", "result 1-0"],
+         '[Event "Club Match "]\n[Site "?"]\n[Date "DATE"]\n[Round "3"]\n'
+         '[White "Anderssen, Adolf "]\n[WhiteElo "2100"]\n[Black "Tolvin 23.0 KV"]\n'
+         '[BlackElo ""]\n[Result "1-0"]\n'
+         '\n'
+         '1. e4 e5 2. f4 exf4 3. Bc4 Qh4+ 4. Kf1 b5 5. Bxb5 Nf6 6. Nf3 \n'
+         'Qh6 7. d3 Nh5 8. Nh4 Qg5 9. Nf5 c6 10. g4 Nf6 11. Rg1 cxb5 12. h4 \n'
+         'Qg6 13. h5 Qg5 14. Qf3 Ng8 15. Bxf4 Qf6 16. Nc3 Bc5 17. Nd5 \n'
+         'Qxb2 18. Bd6 Bxg1 19. e5 Qxa1+ 20. Ke2 Na6 21. Nxg7+ Kd8 22. Qf6+ \n'
+         'Nxf6 23. Be7# 1-0\n'),
+        # A setboard game with Black to move: the FEN tag, then "1... ".
+        (["setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "e5", "Nf3",
+          "Nc6"],
+         TAGS + '[FEN "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"]\n'
+         '[SetUp "1"]\n\n1... e5 2. Nf3 Nc6 *\n'),
+        # Black to move from the standard position: the FEN of the start with Black to move.
+        (["black", "force", "e5", "Nf3"],
+         TAGS + '[FEN "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"]\n'
+         '[SetUp "1"]\n\n1... e5 2. Nf3 *\n'),
+    ]
+    for moves, want in cases:
+        # In xboard force mode the moves are recorded and the engine does not answer.
+        lines = ["xboard", "force"] + moves + ["savegame"]
+        r = harness.run(t.binary, stdin="".join(l + "\n" for l in lines), timeout=60)
+        t.equal("savegame after %s" % moves[0], savegame_text(r.stdout),
+                want + "PGN save complete.\n")
 
 
 @t.case

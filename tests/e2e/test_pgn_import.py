@@ -57,21 +57,35 @@ OPERA = ("e4 e5 Nf3 d6 d4 Bg4 dxe5 Bxf3 Qxf3 dxe5 Bc4 Nf6 Qb3 Qe7 Nc3 c6 Bg5 b5 
 
 
 @t.case
-def tournament_game_with_titles_nags_comments_and_nested_variations():
-    r = run(["read tournament.pgn", "savegame"], fixtures("tournament.pgn"))
-    game = saved_game(r.stdout)
-    t.equal("savegame", game,
-            '[Event "Casual Game"]\n[Site "Paris FRA"]\n[Date "DATE"]\n[Round "?"]\n'
-            '[White "Morphy, Paul"]\n[WhiteElo "2690"]\n[Black "Duke Karl / Count Isouard"]\n'
-            '[BlackElo "?"]\n[Result "1-0"]\n\n'
-            "1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 \n"
-            "Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 \n"
-            "12. O-O-O Rd8 13. Rxd7 Rxd7 14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ \n"
-            "Nxb8 17. Rd8# 1-0\n"
-            "PGN save complete.\n")
+def games_of_tournament_server_and_windows_files():
+    cases = [
+        # Tournament tags (titles, EventDate, FideId, RatingDiff), NAGs, comments holding
+        # brackets, nested variations.
+        ("tournament.pgn",
+         '[Event "Casual Game"]\n[Site "Paris FRA"]\n[Date "DATE"]\n[Round "?"]\n'
+         '[White "Morphy, Paul"]\n[WhiteElo "2690"]\n[Black "Duke Karl / Count Isouard"]\n'
+         '[BlackElo "?"]\n[Result "1-0"]\n\n'
+         "1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 \n"
+         "Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 \n"
+         "12. O-O-O Rd8 13. Rxd7 Rxd7 14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ \n"
+         "Nxb8 17. Rd8# 1-0\n"),
+        # A byte-order mark, CRLF, SetUp and FEN with Black to move, "e.p." as a word of its
+        # own and glued to the move, a "*" result; the second game of the file is not read.
+        ("windows_setup.pgn",
+         '[Event "Training"]\n[Site "Home"]\n[Date "DATE"]\n[Round "-"]\n'
+         '[White "Student"]\n[WhiteElo ""]\n[Black "Coach"]\n[BlackElo ""]\n'
+         '[Result "*"]\n'
+         '[FEN "rnbqkbnr/pp1ppppp/8/2p1P3/8/8/PPPP1PPP/RNBQKBNR b KQkq -"]\n'
+         '[SetUp "1"]\n\n'
+         "1... d5 2. exd6 Qxd6 3. d4 cxd4 4. c4 dxc3 5. Nxc3 Nf6 *\n"),
+    ]
+    for name, want in cases:
+        r = run(["read " + name, "savegame"], fixtures(name))
+        t.equal("savegame after read %s" % name, saved_game(r.stdout),
+                want + "PGN save complete.\n")
     # What read prints: the moves, eight moves to a line, then the time-control notice.
-    chunk = PROMPT.split(r.stdout)[2]
-    t.equal("read output", chunk,
+    r = run(["read tournament.pgn"], fixtures("tournament.pgn"))
+    t.equal("read output", PROMPT.split(r.stdout)[2],
             "e4 e5 Nf3 d6 d4 Bg4 dxe5 Bxf3 Qxf3 dxe5 Bc4 Nf6 Qb3 Qe7 Nc3 c6 \n"
             "Bg5 b5 Nxb5 cxb5 Bxb5+ Nbd7 O-O-O Rd8 Rxd7 Rxd7 Rd1 Qe6 Bxd7+ Nxd7 Qb8+ Nxb8 \n"
             "Rd8# NOTICE: 44 moves to next time control\n\n")
@@ -95,20 +109,6 @@ def server_export_with_clock_comments_on_one_long_line():
     got = tags(game)
     t.equal("tags", {k: got.get(k) for k in want}, want)
     t.true("the game ends on move 85 with White to move", r.stdout.endswith(prompt(85)))
-
-
-@t.case
-def crlf_bom_setup_game_with_black_to_move_and_en_passant():
-    r = run(["read windows_setup.pgn", "savegame"], fixtures("windows_setup.pgn"))
-    game = saved_game(r.stdout)
-    t.equal("savegame", game,
-            '[Event "Training"]\n[Site "Home"]\n[Date "DATE"]\n[Round "-"]\n'
-            '[White "Student"]\n[WhiteElo ""]\n[Black "Coach"]\n[BlackElo ""]\n'
-            '[Result "*"]\n'
-            '[FEN "rnbqkbnr/pp1ppppp/8/2p1P3/8/8/PPPP1PPP/RNBQKBNR b KQkq -"]\n'
-            '[SetUp "1"]\n\n'
-            "1... d5 2. exd6 Qxd6 3. d4 cxd4 4. c4 dxc3 5. Nxc3 Nf6 *\n"
-            "PGN save complete.\n")
 
 
 @t.case
