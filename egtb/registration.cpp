@@ -46,15 +46,8 @@ void ClearRegistration() {
 }
 
 // Opens a table file for reading; a name that is no regular file (a directory, a pipe) counts as
-// absent, so that it can neither be taken for a table nor stop the program waiting on it.
-FILE* OpenTableFile(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (file && !IsRegularFile(StreamDescriptor(file))) {
-    fclose(file);
-    return nullptr;
-  }
-  return file;
-}
+// absent, so that it can neither be taken for a table nor keep the program waiting on it.
+FILE* OpenTableFile(const char* path) { return FileExists(path) ? fopen(path, "rb") : nullptr; }
 
 // Opens the first of the part's names that exists and leaves it in name; true for a plain file
 // (the first name), false for the compressed forms. Null when none opens.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -154,5 +155,54 @@ struct ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
+
+}  // namespace tb_files
+
+namespace tb_files {
+
+// Synthetic contents of a table side: draws and wins and losses of up to 126 moves, never 127,
+// different for every seed.
+inline std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  uint32_t x = seed * 2654435761u + 12345;
+  for (size_t i = 0; i < bytes.size(); i++) {
+    // Runs of one value, as real tables have, so that the encoder finds matches.
+    if (i % 7 == 0) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    }
+    bytes[i] = uint8_t(int8_t(int32_t(x % 253) - 126));
+  }
+  return bytes;
+}
+
+// A file of `size` bytes that holds `bytes` at `offset` and zeros elsewhere (left unwritten, so
+// that a file of several gigabytes takes no room).
+inline bool WriteSparse(const std::string& path, uint64_t size, uint64_t offset,
+                        const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool good = true;
+  if (!bytes.empty()) {
+    good = fseek(f, long(offset), SEEK_SET) == 0 &&
+           fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  good = fclose(f) == 0 && good;
+  std::error_code error;
+  if (good) std::filesystem::resize_file(path, size, error);
+  return good && !error;
+}
+
+// The path a row and side's part was registered under, or "" when it is not registered.
+inline std::string RegisteredPath(int row, int side, int part = 0) {
+  const char* path = egtb_table[row].file_path[side][part].load();
+  return path ? path : "";
+}
+
+// The row of a table name, 0 when there is none.
+inline int Row(const char* name) {
+  for (int row = 1; row <= EGTB_ROWS; row++)
+    if (strcmp(egtb_table[row].table_name, name) == 0) return row;
+  return 0;
+}
 
 }  // namespace tb_files
