@@ -149,4 +149,107 @@ TEST(EGTBProbe, EveryPositionFromPlainAndCompressedFiles) {
   EGTBInitialize(nullptr);
 }
 
+// Stored bytes and two-byte entries as probe values, the blocks and offsets they are read from,
+// symmetric rows and the fixed kppkp answers.
+TEST(EGTBProbe, ValueMapping) {
+  ScratchDir tb;
+  const int kqk = tb_files::Row("kqk"), knkn = tb_files::Row("knkn"), kppkp = tb_files::Row("kppkp");
+  const int two = tb_files::Row("krnknn");
+  const struct {
+    int8_t stored;
+    int32_t value;
+  } bytes[] = {{0, 0},         {1, 32641},      {126, 32766},   {127, EGTB_NO_VALUE},
+               {-1, -32641},   {-126, -32766},  {-127, -32640}, {-128, 32640}};
+  std::vector<uint8_t> side(size_t(egtb_table[kqk].entries[0]), 0);
+  for (size_t i = 0; i < 8; i++) side[i] = uint8_t(bytes[i].stored);
+  side[8191] = 5, side[8192] = 6;
+  ASSERT_TRUE(tb_files::WriteBytes(tb / "kqk.nbw", side));
+  // Two-byte entries, low byte first; entry 4096 starts block 1.
+  std::vector<uint8_t> wide(3 * 8192, 0);
+  const uint8_t pairs[][2] = {{0x80, 0x7F}, {0xFF, 0x7F}, {0x00, 0x80}, {0x34, 0x12}};
+  for (size_t i = 0; i < 3; i++) wide[2 * i] = pairs[i][0], wide[2 * i + 1] = pairs[i][1];
+  wide[8192] = pairs[3][0], wide[8193] = pairs[3][1];
+  ASSERT_TRUE(tb_files::WriteBytes(tb / "krnknn.nbw", wide));
+  // A symmetric row keeps only its White-to-move file.
+  std::vector<uint8_t> symmetric(size_t(egtb_table[knkn].entries[0]), 0);
+  symmetric[1000] = 120;
+  ASSERT_TRUE(tb_files::WriteBytes(tb / "knkn.nbw", symmetric));
+  // kppkp, both sides all draws, written sparse.
+  ASSERT_TRUE(tb_files::WriteSparse(tb / "kppkp.nbw", egtb_table[kppkp].entries[0], 0, {}));
+  ASSERT_TRUE(tb_files::WriteSparse(tb / "kppkp.nbb", egtb_table[kppkp].entries[1], 0, {}));
+  ASSERT_EQ(EGTBInitialize(tb.path.c_str()), 6);
+  std::vector<uint8_t> memory(1 << 20);
+  ASSERT_EQ(EGTBSetCache(memory.data(), memory.size()), 1);
+
+  for (size_t i = 0; i < 8; i++) EXPECT_EQ(EGTBProbeValue(kqk, 0, i), bytes[i].value) << i;
+  EXPECT_EQ(EGTBProbeValue(kqk, 0, 8191), 32645);
+  EXPECT_EQ(EGTBProbeValue(kqk, 0, 8192), 32646);
+  EXPECT_EQ(EGTBProbeValue(kqk, 1, 0), EGTB_NO_VALUE);  // no Black-to-move file
+  EXPECT_EQ(EGTBProbeValue(two, 0, 0), 32640);
+  EXPECT_EQ(EGTBProbeValue(two, 0, 1), EGTB_NO_VALUE);
+  EXPECT_EQ(EGTBProbeValue(two, 0, 2), -32768);
+  EXPECT_EQ(EGTBProbeValue(two, 0, 4096), 0x1234);
+  EXPECT_EQ(EGTBProbeValue(knkn, 1, 1000), 32760);
+  EXPECT_EQ(EGTBProbeValue(knkn, 0, 1000), 32760);
+
+  const uint64_t fixed[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
+  for (uint64_t index : fixed) {
+    EXPECT_EQ(EGTBProbeValue(kppkp, 1, index), -32639) << index;
+    EXPECT_EQ(EGTBProbeValue(kppkp, 0, index), 0) << index;  // read normally
+    EXPECT_EQ(EGTBProbeValue(kppkp, 1, index + 1), 0) << index;
+  }
+  // Through the engine, once the five-man index functions stand: Kd1, Pe3, Pe4 against Kb2, Pb5
+  // with Black to move scores the fixed answer.
+  if (EGTBIndexFunction(kppkp, 1)) {
+    search_block* tree = testing_support::SetFen("8/8/8/1p6/4P3/4P3/1k6/3K4 b - -");
+    int score = 0;
+    EXPECT_EQ(ProbeTablebase(tree, 1, 0, &score), 1);
+    EXPECT_EQ(score, -32514);
+  }
+  // The seven answers read nothing: the cache holds no block of that side.
+  EGTBSetCache(memory.data(), memory.size());
+  for (uint64_t index : fixed) EGTBProbeValue(kppkp, 1, index);
+  for (int k = 0; k < EGTB_BUCKETS; k++) EXPECT_EQ(egtb_table[kppkp].bucket_array[1][k].head, EGTB_NO_ENTRY);
+  // Cache off: nothing has a value, the fixed answers included.
+  EGTBSetCache(nullptr, 0);
+  EXPECT_EQ(EGTBProbeValue(kppkp, 1, 71071628), EGTB_NO_VALUE);
+  EXPECT_EQ(EGTBProbeValue(kqk, 0, 1), EGTB_NO_VALUE);
+  EGTBInitialize(nullptr);
+}
+
+// The engine's scores of the extreme bytes, each through a table of that one byte.
+TEST(EGTBProbe, EngineScoresOfStoredBytes) {
+  ScratchDir tb;
+  const int kqk = tb_files::Row("kqk"), krk = tb_files::Row("krk");
+  auto fill = [&](const char* name, int row, int side, int8_t b) {
+    ASSERT_TRUE(tb_files::WriteBytes(tb / name, std::vector<uint8_t>(size_t(egtb_table[row].entries[side]), uint8_t(b))));
+  };
+  fill("kqk.nbw", kqk, 0, 126);
+  fill("kqk.nbb", kqk, 1, -126);
+  fill("krk.nbw", krk, 0, -127);
+  fill("krk.nbb", krk, 1, -128);
+  ASSERT_EQ(EGTBInitialize(tb.path.c_str()), 3);
+  std::vector<uint8_t> memory(1 << 20);
+  ASSERT_EQ(EGTBSetCache(memory.data(), memory.size()), 1);
+  const struct {
+    const char* fen;
+    int score;
+  } cases[] = {
+      {"8/8/8/8/8/2k5/8/4K2Q w - -", 32766},    // White to move in the queen's table
+      {"8/8/8/8/8/2k5/8/4K2Q b - -", -32768},
+      {"8/8/8/8/8/2k5/8/4K2R w - -", -32516},
+      {"8/8/8/8/8/2k5/8/4K2R b - -", 32514},
+      {"4k2q/8/2K5/8/8/8/8/8 b - -", 32766},    // colours exchanged: Black has the queen
+      {"4k2r/8/2K5/8/8/8/8/8 w - -", 32514},
+  };
+  for (const auto& c : cases) {
+    search_block* tree = testing_support::SetFen(c.fen);
+    int score = 0;
+    EXPECT_EQ(ProbeTablebase(tree, 1, side_to_move, &score), 1) << c.fen;
+    EXPECT_EQ(score, c.score) << c.fen;
+  }
+  EGTBSetCache(nullptr, 0);
+  EGTBInitialize(nullptr);
+}
+
 }  // namespace
