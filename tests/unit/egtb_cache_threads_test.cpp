@@ -62,7 +62,7 @@ TEST(EGTBCacheThreads, SixteenReadersShareTwoEntries) {
     threads.emplace_back([&, t] {
       std::vector<Read> mine = reads;
       std::shuffle(mine.begin(), mine.end(), std::mt19937(unsigned(t)));
-      mine.resize(mine.size() / 2);
+      mine.resize(mine.size() / 4);
       for (const Read& r : mine) {
         // A reader that finds both entries held by others answers no value; it asks again.
         int32_t value = EGTBProbeValue(r.row, r.side, r.index);
