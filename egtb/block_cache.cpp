@@ -23,6 +23,10 @@ spin_lock egtb_pool_lock{0};
 
 namespace {
 
+// Paths of parts dropped after a failed read: another reader may still be opening one, so each
+// is kept until the next registration, when no thread probes.
+char* dropped_paths[EGTB_ROWS + 1][2][EGTB_MAX_PARTS];
+
 inline EGTBCacheEntry& Entry(int32_t i) { return egtb_cache_headers[i]; }
 
 // Unlinks an entry from the recently-used list (egtb_lru_lock held).
@@ -68,11 +72,12 @@ void FreeEntry(int32_t e) {
   ReleaseSpinLock(egtb_lru_lock);
 }
 
-// A failed read: the part is dropped for the rest of the program (its path string stays
-// allocated, since another reader may be opening it) and the entry goes back to the free list.
-int32_t FailRead(EGTBDescriptor& d, int32_t side, int32_t part, int32_t e) {
+// A failed read: the part is dropped for the rest of the program and the entry goes back to the
+// free list.
+int32_t FailRead(int32_t row, int32_t side, int32_t part, int32_t e) {
   AcquireSpinLock(egtb_lru_lock);
-  d.file_path[side][part].store(nullptr, std::memory_order_relaxed);
+  if (char* path = egtb_table[row].file_path[side][part].exchange(nullptr, std::memory_order_relaxed))
+    dropped_paths[row][side][part] = path;
   Entry(e).lru_next = egtb_free_list;
   egtb_free_list = e;
   ReleaseSpinLock(egtb_lru_lock);
@@ -178,6 +183,15 @@ int32_t FillEntry(EGTBDescriptor& d, int32_t row, int32_t side, int32_t part, ui
 
 }  // namespace
 
+void EGTBFreeDroppedPaths() {
+  for (auto& row : dropped_paths)
+    for (auto& side : row)
+      for (char*& path : side) {
+        free(path);
+        path = nullptr;
+      }
+}
+
 EGTBBucket* EGTBNewBuckets() {
   EGTBBucket* buckets = static_cast<EGTBBucket*>(EGTBAlloc(EGTB_BUCKETS * sizeof(EGTBBucket)));
   for (int32_t k = 0; k < EGTB_BUCKETS; k++) {
@@ -272,7 +286,7 @@ int32_t EGTBCacheRead(int32_t row, int32_t side, uint32_t block, int32_t offset)
     FreeEntry(e);
     return EGTB_NO_VALUE;
   }
-  if (filled == 0) return FailRead(d, side, part, e);
+  if (filled == 0) return FailRead(row, side, part, e);
 
   AcquireSpinLock(bucket.lock);
   AcquireSpinLock(egtb_lru_lock);

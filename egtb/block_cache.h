@@ -58,6 +58,8 @@ inline uint8_t* EGTBCacheData(int32_t entry) {
 
 // Makes a side's 32 buckets: locks free, chains empty.
 EGTBBucket* EGTBNewBuckets();
+// Frees the paths of the parts that failed reads dropped (while no thread probes).
+void EGTBFreeDroppedPaths();
 // Empties the cache (every entry free, every chain empty) and closes all part files.
 void EGTBResetCache();
 // The byte at offset (0-8191) of the block as a signed value, or EGTB_NO_VALUE when the block

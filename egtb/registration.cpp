@@ -43,6 +43,7 @@ void ClearRegistration() {
     free(slot);
     slot = nullptr;
   }
+  EGTBFreeDroppedPaths();
 }
 
 // Opens a table file for reading; a name that is no regular file (a directory, a pipe) counts as

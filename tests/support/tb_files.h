@@ -86,7 +86,7 @@ inline const Tables& LaidOut() {
 inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool good = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool good = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return fclose(f) == 0 && good;
 }
 
