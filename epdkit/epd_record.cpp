@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "epdkit/kit_list.h"
 #include "epdkit/kit_memory.h"
 #include "epdkit/pgn_game.h"
 
@@ -87,19 +88,11 @@ const char* EPDOpcodeName(int opcode_index) {
 }
 
 void EPDAppendOperation(EPDRecord* record, EPDOperation* operation) {
-  operation->next = nullptr;
-  operation->prev = record->operation_tail;
-  if (record->operation_tail) record->operation_tail->next = operation;
-  else record->operation_head = operation;
-  record->operation_tail = operation;
+  KitListAppend(record->operation_head, record->operation_tail, operation);
 }
 
 void EPDUnlinkOperation(EPDRecord* record, EPDOperation* operation) {
-  if (operation->prev) operation->prev->next = operation->next;
-  else record->operation_head = operation->next;
-  if (operation->next) operation->next->prev = operation->prev;
-  else record->operation_tail = operation->prev;
-  operation->prev = operation->next = nullptr;
+  KitListUnlink(record->operation_head, record->operation_tail, operation);
 }
 
 void EPDReleaseOperation(EPDOperation* operation) {
@@ -188,19 +181,11 @@ EPDOperand* EPDCopyOperand(const EPDOperand* operand) {
 }
 
 void EPDAppendOperand(EPDOperation* operation, EPDOperand* operand) {
-  operand->next = nullptr;
-  operand->prev = operation->operand_tail;
-  if (operation->operand_tail) operation->operand_tail->next = operand;
-  else operation->operand_head = operand;
-  operation->operand_tail = operand;
+  KitListAppend(operation->operand_head, operation->operand_tail, operand);
 }
 
 void EPDUnlinkOperand(EPDOperation* operation, EPDOperand* operand) {
-  if (operand->prev) operand->prev->next = operand->next;
-  else operation->operand_head = operand->next;
-  if (operand->next) operand->next->prev = operand->prev;
-  else operation->operand_tail = operand->prev;
-  operand->prev = operand->next = nullptr;
+  KitListUnlink(operation->operand_head, operation->operand_tail, operand);
 }
 
 void EPDReleaseOperand(EPDOperand* operand) {

@@ -1,13 +1,12 @@
 // EPD text: the reader, the writer and the normalised order of a record.
 #include "epdkit/epd_text.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "epdkit/kit_board.h"
+#include "epdkit/kit_list.h"
 #include "epdkit/kit_memory.h"
 
 namespace {
@@ -35,11 +34,6 @@ inline void SetNibble(EPDRecord* record, int square, int code) {
   uint8_t& byte = record->packed_board[square >> 1];
   if (square & 1) byte = static_cast<uint8_t>((byte & 0x0F) | (code << 4));
   else byte = static_cast<uint8_t>((byte & 0xF0) | code);
-}
-
-inline int Nibble(const EPDRecord* record, int square) {
-  const uint8_t byte = record->packed_board[square >> 1];
-  return square & 1 ? byte >> 4 : byte & 0x0F;
 }
 
 // The four position fields; p is left after the en-passant field. false on any error.
@@ -194,7 +188,7 @@ char* EPDEncode(EPDRecord* record) {
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
     for (int file = 0; file < 8; file++) {
-      const int code = Nibble(record, rank * 8 + file);
+      const int code = EPDPackedCode(record->packed_board, rank * 8 + file);
       if (code >= kKitEmpty) {
         empty++;
         continue;
@@ -257,26 +251,16 @@ void EPDNormalize(EPDRecord* record) {
       EPDSortOperands(operation);
 }
 
-// Both sorts are stable (equal texts keep their order), as a bubble sort that swaps only
-// neighbours in the wrong order would leave them, but take n log n steps on long lists.
 void EPDSortOperations(EPDRecord* record) {
-  std::vector<EPDOperation*> list;
-  for (EPDOperation* operation = record->operation_head; operation; operation = operation->next)
-    list.push_back(operation);
-  std::stable_sort(list.begin(), list.end(), [](const EPDOperation* a, const EPDOperation* b) {
-    return TextBefore(a->opcode, b->opcode);
-  });
-  record->operation_head = record->operation_tail = nullptr;
-  for (EPDOperation* operation : list) EPDAppendOperation(record, operation);
+  KitListSort(record->operation_head, record->operation_tail,
+              [](const EPDOperation* a, const EPDOperation* b) {
+                return TextBefore(a->opcode, b->opcode);
+              });
 }
 
 void EPDSortOperands(EPDOperation* operation) {
-  std::vector<EPDOperand*> list;
-  for (EPDOperand* operand = operation->operand_head; operand; operand = operand->next)
-    list.push_back(operand);
-  std::stable_sort(list.begin(), list.end(), [](const EPDOperand* a, const EPDOperand* b) {
-    return TextBefore(a->operand_text, b->operand_text);
-  });
-  operation->operand_head = operation->operand_tail = nullptr;
-  for (EPDOperand* operand : list) EPDAppendOperand(operation, operand);
+  KitListSort(operation->operand_head, operation->operand_tail,
+              [](const EPDOperand* a, const EPDOperand* b) {
+                return TextBefore(a->operand_text, b->operand_text);
+              });
 }

@@ -44,6 +44,11 @@ int16_t kit_ply = 0;
 
 static_assert(kMoveTreeLimit + kKitMaxFrameMoves >= kMoveTreeSize, "tree holds its capacity");
 
+void EPDPackBoard(const int16_t* codes, uint8_t* packed) {
+  for (int k = 0; k < 32; k++)
+    packed[k] = static_cast<uint8_t>((codes[2 * k] & 15) | ((codes[2 * k + 1] & 15) << 4));
+}
+
 void EPDKitStartup() {
   for (int16_t& cell : edge_board) cell = kKitOffBoard;
   for (int square = 0; square < 64; square++) edge_board[EdgeIndex(square)] = kKitEmpty;

@@ -114,6 +114,13 @@ extern EPDEnvironment* environment_stack;
 extern EPDEnvironment* environment_stack_top;
 extern int16_t kit_ply;  // moves on the stacks; 0 when the kit position is a root
 
+// A board packed two squares a byte: square 2k in the low nibble of byte k, 2k+1 in the high one.
+void EPDPackBoard(const int16_t* codes, uint8_t* packed);
+inline int EPDPackedCode(const uint8_t* packed, int square) {
+  const uint8_t byte = packed[square >> 1];
+  return square & 1 ? byte >> 4 : byte & 0x0F;
+}
+
 // Builds the kit's tables and stores, empties the game list, sets up the initial position and
 // generates its legal moves. Called once at start-up; a later call starts the kit afresh.
 void EPDKitStartup();

@@ -8,9 +8,17 @@ EPDMove legal_move_copy;
 
 namespace {
 
-// Square numbers used by castling.
-constexpr int kA1 = 0, kB1 = 1, kC1 = 2, kD1 = 3, kE1 = 4, kF1 = 5, kG1 = 6, kH1 = 7;
-constexpr int kA8 = 56, kB8 = 57, kC8 = 58, kD8 = 59, kE8 = 60, kF8 = 61, kG8 = 62, kH8 = 63;
+// The squares of castling, by colour and side (0 king side, 1 queen side): the king's and the
+// rook's home and target squares, and the square beside the queen-side rook that must also be
+// empty (the king side has none: its rook stands next to its target).
+struct CastleSquares {
+  int16_t king_from, rook_from, king_to, rook_to, also_empty;
+  int16_t right;  // the castling bit
+};
+constexpr CastleSquares kCastles[2][2] = {
+    {{4, 7, 6, 5, -1, kKitWhiteKingSide}, {4, 0, 2, 3, 1, kKitWhiteQueenSide}},
+    {{60, 63, 62, 61, -1, kKitBlackKingSide}, {60, 56, 58, 59, 57, kKitBlackQueenSide}}};
+constexpr int kA1 = 0, kE1 = 4, kH1 = 7, kA8 = 56, kE8 = 60, kH8 = 63;
 
 inline int ColourOf(int code) { return colour_of_code[code & 15]; }
 inline int KindOf(int code) { return kind_of_code[code & 15]; }
@@ -116,25 +124,18 @@ EPDMove* GenerateSlides(EPDMove* top, int square, int code, int colour, int firs
 // Castling: the rights stand for the rooks; the king's square, the square it crosses and its
 // target must not be attacked, the squares between king and rook must be empty.
 EPDMove* GenerateCastling(EPDMove* top, int square, int code, int colour) {
-  const int castling = kit_environment.castling;
-  if (colour == kKitWhite) {
-    if ((castling & kKitWhiteKingSide) && kit_board[kF1] == kKitEmpty &&
-        kit_board[kG1] == kKitEmpty && !EPDAttackedByBlack(kE1) && !EPDAttackedByBlack(kF1) &&
-        !EPDAttackedByBlack(kG1))
-      top = AddMove(top, square, kG1, code, kit_board[kG1], kKitCastleKingSide);
-    if ((castling & kKitWhiteQueenSide) && kit_board[kD1] == kKitEmpty &&
-        kit_board[kC1] == kKitEmpty && kit_board[kB1] == kKitEmpty && !EPDAttackedByBlack(kE1) &&
-        !EPDAttackedByBlack(kD1) && !EPDAttackedByBlack(kC1))
-      top = AddMove(top, square, kC1, code, kit_board[kC1], kKitCastleQueenSide);
-  } else {
-    if ((castling & kKitBlackKingSide) && kit_board[kF8] == kKitEmpty &&
-        kit_board[kG8] == kKitEmpty && !EPDAttackedByWhite(kE8) && !EPDAttackedByWhite(kF8) &&
-        !EPDAttackedByWhite(kG8))
-      top = AddMove(top, square, kG8, code, kit_board[kG8], kKitCastleKingSide);
-    if ((castling & kKitBlackQueenSide) && kit_board[kD8] == kKitEmpty &&
-        kit_board[kC8] == kKitEmpty && kit_board[kB8] == kKitEmpty && !EPDAttackedByWhite(kE8) &&
-        !EPDAttackedByWhite(kD8) && !EPDAttackedByWhite(kC8))
-      top = AddMove(top, square, kC8, code, kit_board[kC8], kKitCastleQueenSide);
+  const int other = other_colour[colour];
+  for (int side = 0; side < 2; side++) {
+    const CastleSquares& c = kCastles[colour][side];
+    if (!(kit_environment.castling & c.right) || kit_board[c.rook_to] != kKitEmpty ||
+        kit_board[c.king_to] != kKitEmpty ||
+        (c.also_empty >= 0 && kit_board[c.also_empty] != kKitEmpty))
+      continue;
+    if (EPDSquareAttacked(other, c.king_from) || EPDSquareAttacked(other, c.rook_to) ||
+        EPDSquareAttacked(other, c.king_to))
+      continue;
+    top = AddMove(top, square, c.king_to, code, kit_board[c.king_to],
+                  side ? kKitCastleQueenSide : kKitCastleKingSide);
   }
   return top;
 }
@@ -159,6 +160,7 @@ inline void SetSquare(SavedSquare* saved, int& n, int square, int code) {
 }
 
 int MoveMen(const EPDMove& move, int colour, SavedSquare* saved) {
+  colour &= 1;
   int n = 0;
   const int from = move.from_square, to = move.to_square;
   switch (move.special) {
@@ -172,31 +174,14 @@ int MoveMen(const EPDMove& move, int colour, SavedSquare* saved) {
       SetSquare(saved, n, colour == kKitWhite ? to - 8 : to + 8, kKitEmpty);
       break;
     case kKitCastleKingSide:
-      if (colour == kKitWhite) {
-        SetSquare(saved, n, kE1, kKitEmpty);
-        SetSquare(saved, n, kH1, kKitEmpty);
-        SetSquare(saved, n, kG1, kKitWhiteKing);
-        SetSquare(saved, n, kF1, kKitWhiteRook);
-      } else {
-        SetSquare(saved, n, kE8, kKitEmpty);
-        SetSquare(saved, n, kH8, kKitEmpty);
-        SetSquare(saved, n, kG8, kKitBlackKing);
-        SetSquare(saved, n, kF8, kKitBlackRook);
-      }
+    case kKitCastleQueenSide: {
+      const CastleSquares& c = kCastles[colour][move.special == kKitCastleQueenSide];
+      SetSquare(saved, n, c.king_from, kKitEmpty);
+      SetSquare(saved, n, c.rook_from, kKitEmpty);
+      SetSquare(saved, n, c.king_to, code_of_colour_kind[colour][kKitKing]);
+      SetSquare(saved, n, c.rook_to, code_of_colour_kind[colour][kKitRook]);
       break;
-    case kKitCastleQueenSide:
-      if (colour == kKitWhite) {
-        SetSquare(saved, n, kE1, kKitEmpty);
-        SetSquare(saved, n, kA1, kKitEmpty);
-        SetSquare(saved, n, kC1, kKitWhiteKing);
-        SetSquare(saved, n, kD1, kKitWhiteRook);
-      } else {
-        SetSquare(saved, n, kE8, kKitEmpty);
-        SetSquare(saved, n, kA8, kKitEmpty);
-        SetSquare(saved, n, kC8, kKitBlackKing);
-        SetSquare(saved, n, kD8, kKitBlackRook);
-      }
-      break;
+    }
     case kKitPromoteKnight:
     case kKitPromoteBishop:
     case kKitPromoteRook:
@@ -425,7 +410,7 @@ void EPDRetractMove(const EPDMove* move) {
   kit_ply--;
   kit_environment = *--environment_stack_top;
   current_frame = *--frame_stack_top;
-  const int colour = kit_environment.active_colour;
+  const int colour = kit_environment.active_colour & 1;
   const int from = m.from_square, to = m.to_square;
   switch (m.special) {
     case kKitOrdinary:
@@ -443,27 +428,13 @@ void EPDRetractMove(const EPDMove* move) {
       else kit_board[to + 8] = kKitWhitePawn;
       break;
     case kKitCastleKingSide:
-      if (colour == kKitWhite) {
-        kit_board[kE1] = kKitWhiteKing;
-        kit_board[kH1] = kKitWhiteRook;
-        kit_board[kF1] = kit_board[kG1] = kKitEmpty;
-      } else {
-        kit_board[kE8] = kKitBlackKing;
-        kit_board[kH8] = kKitBlackRook;
-        kit_board[kF8] = kit_board[kG8] = kKitEmpty;
-      }
+    case kKitCastleQueenSide: {
+      const CastleSquares& c = kCastles[colour][m.special == kKitCastleQueenSide];
+      kit_board[c.king_from] = code_of_colour_kind[colour][kKitKing];
+      kit_board[c.rook_from] = code_of_colour_kind[colour][kKitRook];
+      kit_board[c.king_to] = kit_board[c.rook_to] = kKitEmpty;
       break;
-    case kKitCastleQueenSide:
-      if (colour == kKitWhite) {
-        kit_board[kE1] = kKitWhiteKing;
-        kit_board[kA1] = kKitWhiteRook;
-        kit_board[kD1] = kit_board[kC1] = kKitEmpty;
-      } else {
-        kit_board[kE8] = kKitBlackKing;
-        kit_board[kA8] = kKitBlackRook;
-        kit_board[kD8] = kit_board[kC8] = kKitEmpty;
-      }
-      break;
+    }
     default:
       break;
   }

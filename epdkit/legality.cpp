@@ -35,7 +35,8 @@ EPDMove* RepairOperand(EPDOperand* operand) {
   const EPDMove copy = *move;
   char text[kSANSize];
   EPDSANEncode(&copy, text);
-  if (!operand->operand_text || strcmp(text, operand->operand_text)) EPDSetOperandText(operand, text);
+  if (!operand->operand_text || strcmp(text, operand->operand_text))
+    EPDSetOperandText(operand, text);
   return move;
 }
 
@@ -52,8 +53,7 @@ int RoomForOneMoreMove() {
 
 EPDRecord* EPDRecordFromBoard(const int16_t* codes, int colour, int castling, int ep_target) {
   EPDRecord* record = EPDNewRecord();
-  for (int k = 0; k < 32; k++)
-    record->packed_board[k] = static_cast<uint8_t>((codes[2 * k] & 15) | ((codes[2 * k + 1] & 15) << 4));
+  EPDPackBoard(codes, record->packed_board);
   record->active_colour = static_cast<int16_t>(colour);
   record->castling = static_cast<int16_t>(castling);
   record->ep_target = static_cast<int16_t>(ep_target);
@@ -80,8 +80,7 @@ char* EPDKitPositionText() {
 void EPDSetBoardFromRecord(const EPDRecord* record) {
   EPDClearHistory();
   for (int square = 0; square < 64; square++) {
-    const uint8_t byte = record->packed_board[square >> 1];
-    const int code = square & 1 ? byte >> 4 : byte & 0x0F;
+    const int code = EPDPackedCode(record->packed_board, square);
     // Codes 13-15 name no man: the square is empty.
     kit_board[square] = static_cast<int16_t>(code > kKitEmpty ? kKitEmpty : code);
   }

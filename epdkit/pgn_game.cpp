@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "epdkit/kit_list.h"
 #include "epdkit/kit_memory.h"
 #include "epdkit/san.h"
 
@@ -138,18 +139,12 @@ EPDPlayedMove* EPDNewPlayedMove(const EPDMove* move) {
   memset(static_cast<void*>(played), 0, sizeof(EPDPlayedMove));
   played->kit_move = *move;
   played->environment_before = kit_environment;
-  for (int k = 0; k < 32; k++)
-    played->packed_board[k] =
-        static_cast<uint8_t>((kit_board[2 * k] & 15) | ((kit_board[2 * k + 1] & 15) << 4));
+  EPDPackBoard(kit_board, played->packed_board);
   return played;
 }
 
 void EPDAppendPlayedMove(EPDGame* game, EPDPlayedMove* played) {
-  played->next = nullptr;
-  played->prev = game->move_tail;
-  if (game->move_tail) game->move_tail->next = played;
-  else game->move_head = played;
-  game->move_tail = played;
+  KitListAppend(game->move_head, game->move_tail, played);
 }
 
 void EPDRecordPlayedMove(EPDGame* game, const EPDMove* move) {

@@ -44,6 +44,18 @@ struct MarkerOnDestruction {
 
 void* NoMemory(size_t) { return nullptr; }
 
+// Plays the four moves (from, to) in turn without end, generating before each.
+[[noreturn]] void ShuffleForever(const char* epd, const char* const (&cycle)[4][2]) {
+  EPDKitStartup();
+  SetKit(epd);
+  for (int ply = 0;; ply++) {
+    EPDGeneratePL();
+    EPDMove* move = FrameMove(cycle[ply % 4][0], cycle[ply % 4][1]);
+    current_frame.current_move = move;
+    EPDExecute(move);
+  }
+}
+
 TEST(KitFatal, MessageFlushAndNoExitHandlers) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string output = TempPath("output", getpid());
@@ -106,28 +118,15 @@ TEST(KitFatal, Table) {
       {"move history",
        [] {
          // Knights out and back: the 512th move on the stacks overflows them.
-         EPDKitStartup();
          static const char* const kCycle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
-         for (int ply = 0;; ply++) {
-           EPDGeneratePL();
-           EPDMove* move = FrameMove(kCycle[ply % 4][0], kCycle[ply % 4][1]);
-           current_frame.current_move = move;
-           EPDExecute(move);
-         }
+         ShuffleForever("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", kCycle);
        },
        "^EPD Fatal error: EPDExecute: played move history overflow\\.\n$"},
       {"move tree",
        [] {
          // Queens out and back: frames of about 45 moves fill the tree before the stacks.
-         EPDKitStartup();
-         SetKit("qq6/8/7k/8/8/7K/8/QQ6 w - -");
          static const char* const kCycle[4][2] = {{"b1", "b2"}, {"b8", "b7"}, {"b2", "b1"}, {"b7", "b8"}};
-         for (int ply = 0;; ply++) {
-           EPDGeneratePL();
-           EPDMove* move = FrameMove(kCycle[ply % 4][0], kCycle[ply % 4][1]);
-           current_frame.current_move = move;
-           EPDExecute(move);
-         }
+         ShuffleForever("qq6/8/7k/8/8/7K/8/QQ6 w - -", kCycle);
        },
        "^EPD Fatal error: EPDGeneratePL: move tree size safety limit exceeded\\.\n$"},
       {"move not found",
