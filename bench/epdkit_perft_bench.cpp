@@ -1,7 +1,6 @@
 // Leaf counts of the EPD Kit's generator beside the engine's on the same position, with their
 // speeds: tolvin_epdkit_perft_bench [depth] [fen fields...] (the start position, depth 5, by
 // default). Figures are wall-clock and vary with the machine's load.
-#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "epdkit/epdkit.h"
+#include "tests/support/engine_setup.h"
 
 namespace {
 
@@ -44,22 +44,7 @@ int main(int argc, char** argv) {
   const uint64_t kit_leaves = EPDEnumerate(static_cast<int16_t>(depth));
   Report("kit", kit_leaves, Seconds(start));
 
-  BuildAllBitboardTables();
-  search_block* tree = AllocateBlockZero();
-  char words[8][128];
-  char* fields[8];
-  int n = 0;
-  for (size_t at = 0; at < fen.size() && n < 8;) {
-    const size_t end = std::min(fen.find(' ', at), fen.size());
-    if (end > at) {
-      snprintf(words[n], sizeof words[n], "%s", fen.substr(at, end - at).c_str());
-      fields[n] = words[n];
-      n++;
-    }
-    at = end + 1;
-  }
-  SetPositionFromFen(tree, n, fields, 0);
-  tree->ply_states[1] = tree->ply_states[0];
+  search_block* tree = testing_support::SetFen(fen);
   tree->move_bounds[1] = tree->move_buffer;
   perft_total = 0;
   start = std::chrono::steady_clock::now();

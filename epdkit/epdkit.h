@@ -5,6 +5,7 @@
 #include "epdkit/epd_record.h"
 #include "epdkit/epd_text.h"
 #include "epdkit/kit_board.h"
+#include "epdkit/kit_host.h"
 #include "epdkit/kit_memory.h"
 #include "epdkit/kit_movegen.h"
 #include "epdkit/legality.h"

@@ -3,13 +3,22 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "epdkit/kit_host.h"
 #include "epdkit/kit_movegen.h"
 #include "epdkit/pgn_game.h"
 #include "epdkit/san.h"
-#include "game/commands.h"
-#include "game/game.h"
 
 namespace {
+
+constexpr long kSlotBytes = 10;  // "%9s\n" per half-move
+constexpr int kSlotTextSize = 16;
+
+// The move text of a slot of the history file: 1, or 0 when the slot holds no word.
+int ReadSlot(long slot, char* text) {
+  text[0] = 0;
+  return fseek(move_record_file, slot * kSlotBytes, SEEK_SET) == 0 &&
+         fscanf(move_record_file, "%15s", text) == 1 && text[0];
+}
 
 // 1 when the engine's game starts from the standard initial position: no start text was set,
 // or the one set names that position in its first four fields.
@@ -44,8 +53,8 @@ char* EGGameToPGN() {
   const long half_moves = 2L * game_move_number - side_to_move - 1;
   bool replayed = true;
   for (long slot = 0; slot < half_moves && replayed; slot++) {
-    char text[kMoveTextSize];
-    if (!ReadMoveRecord(slot, text)) {
+    char text[kSlotTextSize];
+    if (!ReadSlot(slot, text)) {
       replayed = false;
       break;
     }

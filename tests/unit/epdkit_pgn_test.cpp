@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/game.h"
+#include "epdkit/kit_host.h"
 #include "tests/support/epdkit_setup.h"
 
 using kit_support::FreshKit;
