@@ -1,13 +1,13 @@
-// Every legal position of every member of every family of tables (both sides to move, en-passant
-// positions of kpkp included): indices below entries, the largest legal one entries - 1, indices
-// shared only by board images, the colour flip, and each index equal to the family's rule. The
-// families are the rows of egtb_families; the unit tests run the same check on a sample.
+// The index check of every family of tables in its slow form: every legal position of the
+// three- and four-man members (both sides to move, en-passant positions of kpkp included), with
+// the largest index entries - 1, and larger families on the sample their row of egtb_families
+// gives; the unit tests run the same check on a smaller sample.
 #include <gtest/gtest.h>
 
 #include "tests/support/egtb_member_check.h"
 
 namespace {
 
-TEST(EGTBExhaustive, EveryMemberOfEveryFamily) { egtb_ref::ExpectSoundFamilies(false); }
+TEST(EGTBExhaustive, EveryMemberOfEveryFamily) { egtb_ref::ExpectSoundFamilies(egtb_ref::CheckForm::kSlow); }
 
 }  // namespace

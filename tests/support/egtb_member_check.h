@@ -1,12 +1,16 @@
-// The check of the index functions of whole families of tables, shared by the unit tests (a
-// sampled form that every CI run affords) and the slow tests (every position). Each legal
-// position of a member (a table and a side to move) is indexed; the indices must lie below the
-// catalogue's entries, be shared only by board images of one another, follow the colour flip and
-// equal the family's own rule. The full form places the kings on every pair of squares and finds
-// the largest index as well; the sampled form only on a fixed-seed draw of king pairs together
-// with their board images, so that positions that may share an index still meet in the sample.
+// The check of the index functions of whole families of tables, shared by the unit tests and the
+// slow tests. Each legal position of a member (a table and a side to move) is indexed; the indices
+// must lie below the catalogue's entries, be shared only by board images of one another, follow
+// the colour flip and equal the family's own rule. The full form places the kings on every pair
+// of squares and finds the largest index as well; a sampled form only on a fixed-seed draw of
+// king pairs together with their board images, so that positions that may share an index still
+// meet in the sample.
 //
-// A new family of tables adds its row to egtb_families.
+// A new family of tables adds its row to egtb_families, with the king pairs drawn per member in
+// the unit tests (a few seconds for all families under the sanitizers) and in the slow tests (the
+// whole slow label runs in every CI run, within minutes). TOLVIN_EGTB_EVERY_PAIR=1 in the
+// environment makes the slow tests check every position of every family; over every pair the
+// check keeps 8 bytes per entry of the member.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,14 +35,13 @@ struct EGTBFamily {
   int first_row, last_row;  // its rows of the catalogue
   // The index of a legal position by the family's rule, worked out from the board rules alone.
   uint64_t (*rule)(const std::vector<Man>& men, int mover, int ep);
-  // King pairs drawn per member in the sampled form; 0 checks every pair there as well (for a
-  // family small enough).
-  int sampled_pairs;
+  // King pairs drawn per member in the unit and in the slow tests; 0: every pair.
+  int unit_pairs, slow_pairs;
 };
 
 inline const EGTBFamily egtb_families[] = {
-    {"three men", 1, 5, SmallRuleIndex, 0},
-    {"four men", 6, 35, SmallRuleIndex, 3},
+    {"three men", 1, 5, SmallRuleIndex, 0, 0},
+    {"four men", 6, 35, SmallRuleIndex, 3, 0},
 };
 
 struct MemberReport {
@@ -114,8 +118,9 @@ class IndexOwners {
   std::vector<std::pair<uint64_t, uint64_t>> taken_;
 };
 
-// Indexes every legal position of one member with the kings on the given pairs of squares.
-inline MemberReport CheckMember(const EGTBFamily& family, int row, int side, bool sampled) {
+// Indexes every legal position of one member with the kings on `draws` drawn pairs of squares
+// and their images, or on every pair (draws 0).
+inline MemberReport CheckMember(const EGTBFamily& family, int row, int side, int draws) {
   const EGTBDescriptor& d = egtb_table[row];
   EGTBIndexFn fn = d.index_fn[side];
   const uint64_t entries = d.entries[side];
@@ -137,8 +142,7 @@ inline MemberReport CheckMember(const EGTBFamily& family, int row, int side, boo
     if (men[i].kind == 5) king[men[i].colour] = i;
     else others.push_back(i);
   }
-  const bool every_pair = !sampled || family.sampled_pairs == 0;
-  IndexOwners owners(entries, every_pair);
+  IndexOwners owners(entries, draws == 0);
   MemberReport report;
   auto describe = [&](const char* what, uint64_t index, int ep) {
     if (!report.first_fault.empty()) return;
@@ -192,7 +196,7 @@ inline MemberReport CheckMember(const EGTBFamily& family, int row, int side, boo
     }
   };
 
-  for (const KingPair& kings : KingPairs(row, side, pawns, every_pair ? 0 : family.sampled_pairs)) {
+  for (const KingPair& kings : KingPairs(row, side, pawns, draws)) {
     men[size_t(king[0])].sq = kings.first;
     men[size_t(king[1])].sq = kings.second;
     const uint64_t kings_at = (uint64_t(1) << kings.first) | (uint64_t(1) << kings.second);
@@ -235,14 +239,23 @@ inline MemberReport CheckMember(const EGTBFamily& family, int row, int side, boo
   return report;
 }
 
-// Checks every member of every family, on up to eight threads, and expects each sound; the
-// largest index must be entries - 1 where every king pair was placed.
-inline void ExpectSoundFamilies(bool sampled) {
+enum class CheckForm { kUnit, kSlow };
+
+// Checks every member of every family in the unit or the slow tests' form, on up to eight
+// threads, and expects each sound; the largest index must be entries - 1 where every king pair
+// was placed.
+inline void ExpectSoundFamilies(CheckForm form) {
+  const bool slow = form == CheckForm::kSlow;
   EGTBBuildIndexTables();
+  const char* every = getenv("TOLVIN_EGTB_EVERY_PAIR");
+  const bool every_pair = slow && every && every[0] == '1';
   struct Member {
     const EGTBFamily* family;
     int row, side;
     MemberReport report;
+  };
+  auto draws_of = [&](const EGTBFamily& family) {
+    return every_pair ? 0 : slow ? family.slow_pairs : family.unit_pairs;
   };
   std::vector<Member> members;
   for (const EGTBFamily& family : egtb_families) {
@@ -256,7 +269,7 @@ inline void ExpectSoundFamilies(bool sampled) {
     threads.emplace_back([&] {
       for (size_t i; (i = next++) < members.size();) {
         Member& m = members[i];
-        m.report = CheckMember(*m.family, m.row, m.side, sampled);
+        m.report = CheckMember(*m.family, m.row, m.side, draws_of(*m.family));
       }
     });
   }
@@ -266,7 +279,7 @@ inline void ExpectSoundFamilies(bool sampled) {
     SCOPED_TRACE(std::string(m.family->name) + ": " + egtb_table[m.row].table_name +
                  (m.side ? " btm" : " wtm"));
     EXPECT_GT(r.legal, 0u);
-    if (!sampled || m.family->sampled_pairs == 0) {
+    if (draws_of(*m.family) == 0) {
       EXPECT_EQ(r.top, egtb_table[m.row].entries[m.side]);
     }
     EXPECT_EQ(r.rejected, 0u) << r.first_fault;

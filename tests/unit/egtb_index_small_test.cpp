@@ -279,7 +279,7 @@ TEST_F(EGTBIndexSmall, WildListsStayInBounds) {
 
 // Every family of tables on a fixed-seed sample of king pairs (the three-man tables on every
 // pair): indices below entries, shared only by board images, the colour flip and the rule; the
-// slow tests place the kings on every pair of every family.
-TEST(EGTBFamilies, SampledMembers) { egtb_ref::ExpectSoundFamilies(true); }
+// slow tests place the kings on every pair of the three- and four-man families.
+TEST(EGTBFamilies, SampledMembers) { egtb_ref::ExpectSoundFamilies(egtb_ref::CheckForm::kUnit); }
 
 }  // namespace
