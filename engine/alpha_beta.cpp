@@ -11,7 +11,7 @@ constexpr int kMaxPly = 64;
 
 // On thread 0, runs the commands typed while the search runs.
 inline void PollInput(const search_block* tree, int ply) {
-  if (tree->owner_thread == 0 && InputWaiting()) CheckInputDuringSearch(ply);
+  if (tree->owner_thread == 0 && input_waiting_hook()) check_input_hook(ply);
 }
 
 // A cutoff by move with value v: the quiet move becomes killer 1, the result a lower bound.

@@ -21,5 +21,5 @@
 #include "engine/search.h"
 #include "engine/time_control.h"
 #include "engine/search_output.h"
-
-#include "game/game.h"
+#include "engine/host.h"
+#include "engine/words.h"

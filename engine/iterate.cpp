@@ -164,7 +164,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   blocks_in_use_max.store(0, kRelaxed);
   const int tablebase_stop_allowed = TablebaseStopAllowed(tree);
 
-  if (!book_search_active && SelectBookMove(tree, wtm, root_list_prepared)) {
+  if (!book_search_active && book_move_hook(tree, wtm, root_list_prepared)) {
     book_move_played = 1;
     root_result = 0;
     root_value.store(0, kRelaxed);
@@ -340,13 +340,13 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   }
   search_only_move = 0;
   search_end_time = ClockCentiseconds();
-  if (quit_requested) ExitProgram(0);
+  if (quit_requested) EndProgram(0);
   return root_result;
 }
 
 int PonderOnOpponentTime(int wtm) {
   search_block* tree = search_blocks[0];
-  if (!ponder_enabled || force_mode || game_finished || InputWaiting()) return 0;
+  if (!ponder_enabled || force_mode || game_finished || input_waiting_hook()) return 0;
   // The moves below are tested and played from the game position.
   tree->ply_states[1] = tree->ply_states[0];
   snprintf(hint_text, sizeof hint_text, "none");

@@ -52,7 +52,7 @@ search_block* TakeFreeBlock(int thread) {
 
 // Thread 0, waiting at a split point, still answers what is typed.
 void PollInputWhileWaiting(const search_block* waiting_block) {
-  if (InputWaiting()) CheckInputDuringSearch(waiting_block->split_ply);
+  if (input_waiting_hook()) check_input_hook(waiting_block->split_ply);
 }
 
 }  // namespace

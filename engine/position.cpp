@@ -450,7 +450,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
     snprintf(label, sizeof label, "ply=%d", i);
     DisplayMoveFields(label, tree->ply_moves[i]);
   }
-  ExitProgram(1);
+  EndProgram(1);
 }
 
 void ClearRepetitionLists() {

@@ -33,7 +33,7 @@ search_block* AllocateBlockZero() {
   void* raw = malloc(sizeof(search_block) + 127);
   if (!raw) {
     PrintLog(4095, "ERROR.  not enough memory for search block 0, exiting.\n");
-    ExitProgram(1);
+    EndProgram(1);
   }
   const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~static_cast<uintptr_t>(127);
   search_block* block = reinterpret_cast<search_block*>(aligned);

@@ -1,4 +1,2 @@
 // Annotation of games.
 #include "game/game.h"
-
-int annotating = 0;

@@ -1,8 +1,10 @@
 // Annotation of games.
 #pragma once
 
+#include "engine/host.h"
+
 struct search_block;
 
-extern int annotating;  // the annotate command runs
+// annotating, which the search reads, stands in engine/host.h.
 
 int AnnotateCommand(search_block* tree);  // annotate, annotateh, annotatet

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/host.h"
+
 struct search_block;
 
 // The book move of the side to move in tree, left as the line variations[1]: 1, else 0.
 // root_list_prepared: the caller has built root_list already.
 int SelectBookMove(search_block* tree, int wtm, int root_list_prepared);
-extern int book_search_active;  // the search runs over the book moves only
+// book_search_active, which the search reads, stands in engine/host.h.
 extern int book_width;            // number of best book moves chosen from
 extern FILE* books_file;          // books.bin, or NULL
 extern FILE* selection_book;      // the book moves are chosen from, or NULL

@@ -1,7 +1,6 @@
 // Opening book move selection.
 #include "game/game.h"
 
-int book_search_active = 0;
 // Weights of the played count, the static evaluation and the learned value of a book move.
 float book_weight_freq = 1.0f;
 float book_weight_eval = 0.1f;

@@ -8,6 +8,10 @@
 #include "game/commands.h"
 #include "platform/platform.h"
 
+int batch_mode = 0;
+int alarm_char = 7;
+int speech_on = 0;
+
 int PostCommand(search_block*) {
   StoreSetting(&post_on, 1);
   return 1;

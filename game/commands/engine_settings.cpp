@@ -10,13 +10,9 @@
 #include "engine/engine.h"
 #include "game/commands.h"
 
-int ponder_enabled = 1;
 int32_t egtb_cache_size = 1048576;
 void* egtb_cache_memory = nullptr;
 int egtb_enabled = 0;
-int smpnice_on = 1;
-int swindle_on = 1;
-int trace_depth = 0;
 
 int64_t ParseSizeText(const char* text) {
   while (isspace(static_cast<unsigned char>(*text))) text++;

@@ -4,18 +4,16 @@
 
 #include <cstdint>
 
+#include "engine/host.h"
+
 struct search_block;
 
 // ---- Output switches -----------------------------------------------------------------------
+// The switches the search reads (post_on, kibitz_level, noise_level and the like) stand in
+// engine/host.h, with the engine settings it reads (ponder_enabled, smpnice_on, swindle_on,
+// trace_depth).
 
 extern int batch_mode;         // no input polling during a search
-extern int post_on;            // xboard thinking lines
-extern int kibitz_level;       // chess-server output: low four bits 0-6, 16 whisper not kibitz
-extern int kibitz_channel;     // "tell" this channel when not 0
-constexpr int kChannelTitleSize = 32;
-extern char channel_title[kChannelTitleSize];  // at most 31 characters
-extern int line_length;        // width that variation lines are wrapped to
-extern int32_t noise_level;    // nodes a search passes before lines and status are printed
 extern int alarm_char;         // written with the engine's move at the console; 0 none
 extern int speech_on;          // spoken output of moves and results
 
@@ -31,10 +29,6 @@ const char* SizeToText(uint64_t value, int units_1024);
 
 // ---- Engine settings -----------------------------------------------------------------------
 
-extern int ponder_enabled;         // think on the opponent's time
-extern int smpnice_on;             // extra threads end after a search when pondering is off
-extern int swindle_on;             // try to win drawn tablebase positions
-extern int trace_depth;            // "trace": a banner at every iteration when not 0
 extern int32_t egtb_cache_size;    // bytes of the tablebase block cache
 extern void* egtb_cache_memory;    // the block the tablebase services use as cache, or NULL
 extern int egtb_enabled;           // tablebase access has been switched on

@@ -1,9 +1,14 @@
-// Console layer: print routine and log, console colours, line input, command files, start-up,
-// paths, the log/game-history pair and the end of the program.
+// Console layer: console colours, line input, command files, start-up, paths, the log/game-history
+// pair and the end of the program. The print routine and the log it writes, the board diagram,
+// the short time text and the tokenizer stand in engine/host.h and engine/words.h, below the
+// engine.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/host.h"
+#include "engine/words.h"
 
 struct position_record;
 struct search_block;
@@ -11,13 +16,7 @@ struct search_block;
 // The version text of the banner, the protocol lines and the PGN tags.
 constexpr const char* kVersionText = "23.0 KV";
 
-// ---- Console output and log ----------------------------------------------------------------
-
-// Print routine: formatted output to standard output when level meets display_mask (standard
-// output is flushed either way), and the same text appended to the open log, whatever the level.
-void PrintLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-extern int32_t display_mask;  // message kinds printed on standard output; default 0xcff
-extern FILE* log_stream;      // the open log.NNN, or NULL
+// ---- Console output ------------------------------------------------------------------------
 
 // Console colours: each switches the colour when called (only with ansi_on and a terminal on
 // standard output) and returns "". Call them as statements around the text they colour.
@@ -25,18 +24,11 @@ const char* ConsoleNormalColors();
 const char* ConsoleInverseColors();
 extern int ansi_on;  // default 1
 
-// "%u:%02u" from one minute on, else "%.2f" seconds; one static buffer.
-const char* ShortTimeToText(uint32_t centiseconds);
-
-// ASCII board diagram of a position, given as a copy.
-void PrintBoard(FILE* stream, position_record position);
-
 // Ends the process after stopping the extra search threads. Main thread only.
 [[noreturn]] void ExitProgram(int code);
 
 // ---- Line input ----------------------------------------------------------------------------
 
-constexpr int kLineSize = 4096;
 // Text read from command_source and not yet taken as lines (NUL-terminated).
 extern char pending_input[kLineSize];
 // Where lines come from: stdin, the rc file during start-up, or the file of an `input` command.
@@ -68,15 +60,6 @@ int InputCanBePolled();
 // Opens a file of command lines for reading; NULL when it cannot be opened or is a directory.
 FILE* OpenCommandFile(const char* name);
 
-// ---- Tokenizer -----------------------------------------------------------------------------
-
-// Tokenizer: at most 512 words of up to 127 characters each (longer words are cut).
-constexpr int kMaxWords = 512;
-constexpr int kWordSize = 128;
-extern char* words[kMaxWords];
-extern int word_count;
-int SplitIntoWords(const char* line, char** words, const char* delimiters);
-
 // ---- Start-up, paths, log files ------------------------------------------------------------
 
 constexpr int kPathSize = 128;  // directory texts hold at most 127 characters
@@ -92,6 +75,9 @@ extern FILE* move_record_file;  // the open game.NNN, or NULL
 
 // Program entry: start-up, then the main loop; never returns.
 [[noreturn]] void Main(int argc, char** argv);
+// Points the engine's hooks (engine/host.h) at the program's input polling, book probe and
+// exit; the first thing Main does.
+void ConnectEngineHooks();
 void InitializeProgram();
 int NextLogNumber();
 // Opens the next log/game pair in log_path as log_stream and move_record_file and closes the

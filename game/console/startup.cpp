@@ -46,7 +46,15 @@ static void RcFilePass(search_block* tree, int first_pass) {
   ReturnToStandardInput();
 }
 
+void ConnectEngineHooks() {
+  input_waiting_hook = InputWaiting;
+  check_input_hook = CheckInputDuringSearch;
+  book_move_hook = SelectBookMove;
+  exit_program_hook = ExitProgram;
+}
+
 void Main(int argc, char** argv) {
+  ConnectEngineHooks();
   ReadPathsFromEnvironment();
   if (getenv("TOLVIN_XBOARD") || (argc > 1 && !strcmp(argv[1], "xboard"))) {
     PrintLog(4095, "feature done=0\n");

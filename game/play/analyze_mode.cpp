@@ -7,8 +7,6 @@
 #include "engine/engine.h"
 #include "game/commands.h"
 
-int analysis_mode = 0;
-
 namespace {
 
 const char* SideName(int side) { return side == kWhite ? "White" : "Black"; }

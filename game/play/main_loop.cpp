@@ -8,6 +8,19 @@
 #include "engine/engine.h"
 #include "game/game.h"
 
+int new_game_pending = 0;
+int move_played = 0;
+position_record display_position;
+int root_side = kBlack;
+int32_t last_move_value = 0;
+int draw_offer_pending = 0;
+int32_t wait_start_time = 0, command_time = 0, opponent_time_used = 0, own_time_used = 0;
+int rerun_after_search = 0;
+
+void RefreshDisplayPosition() {
+  if (search_blocks[0]) display_position = search_blocks[0]->position;
+}
+
 namespace {
 
 const char* SideName(int side) { return side == kWhite ? "White" : "Black"; }

@@ -6,24 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/host.h"
+
 struct position_record;
 struct search_block;
 
 // ---- Game state read by the frame ----------------------------------------------------------
+// The state the search reads as well (searching_own_move, game_move_number, force_mode and the
+// like) stands in engine/host.h.
 
-extern int searching_own_move;  // the engine thinks on its own move
-extern int searching_ponder;    // the engine ponders on the opponent's time
 extern int new_game_pending;    // `new` asked for a new game
-extern int game_move_number;    // from 1; grows when Black's move is played
 extern int move_played;         // a move was written to the game-history file
-extern int quit_requested;      // `end` or `quit` was given
-extern int analysis_mode;       // analyze mode runs
-extern int searching_for_ponder_move;  // the short search that picks a move to ponder runs
-extern int predicted_count;     // opponent moves the engine predicted (and pondered) this game
-extern int force_mode;          // moves are recorded, the engine does not search
-extern int game_finished;       // the game is over
-extern int interrupt_kind;      // why input stopped a search: 1 the predicted move, 2 other
-extern int32_t last_opponent_move;  // the opponent's last move (a packed_move)
 
 // ---- Game loop -----------------------------------------------------------------------------
 
@@ -80,20 +73,8 @@ void RecordPassMove();
 int SetMoveNumber(const char* text);
 
 // ---- Clocks and time control ---------------------------------------------------------------
-// Times in centiseconds; per-side pairs are [Black, White]. The clocks and the fixed time per
-// move may be set by commands while a search checks them on another thread.
-
-extern std::atomic<int32_t> clock_left[2];
-extern int32_t moves_to_control[2];
-extern int32_t control_moves, control_time;
-extern int32_t second_control_moves, second_control_time;
-extern int32_t clock_increment;
-extern int32_t time_control_kind;  // 0 repeating controls, 1 sudden death, 2 control then s.d.
-extern int32_t operator_reserve;   // kept back per move still to make
-extern int32_t time_surplus;       // surplus above which the time per move may double
-extern int32_t usage_percent;      // -50..50
-extern int32_t timebook_factor, timebook_span;  // extra time after leaving the book
-extern std::atomic<int32_t> fixed_move_time;    // "st"; 0 none
+// The clocks and the time control themselves stand in engine/host.h: the time allocation reads
+// them.
 
 // "%3u:%02u:%02u" hours, minutes and seconds of a time; one static buffer.
 const char* ClockToText(int32_t centiseconds);

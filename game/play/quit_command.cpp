@@ -2,8 +2,6 @@
 #include "engine/engine.h"
 #include "game/commands.h"
 
-int quit_requested = 0;
-
 int EndCommand(search_block*) {
   search_abort = 1;
   quit_requested = 1;

@@ -1,13 +1,15 @@
 // The xboard/winboard and chess-server dialogue, and the opponent and match commands.
 #pragma once
 
+#include "engine/host.h"
+
 struct search_block;
 
+// server_mode, tournament_mode and opponent_is_computer, which the search reads, stand in
+// engine/host.h.
+
 extern int gui_mode;            // xboard mode
-extern int server_mode;         // chess-server mode
 extern int features_announced;  // "feature done=1" has been sent
-extern int tournament_mode;       // 1: "mode tournament"
-extern int opponent_is_computer;  // set by "computer" and the C list
 extern int pending_pong;          // number of the "ping" to answer before the next line is read
 extern int pong_pending;          // a "ping" waits for its answer (any number, 0 too)
 // Prints the answer of a waiting "ping", if any.

@@ -6,6 +6,12 @@
 #include "game/commands.h"
 #include "platform/platform.h"
 
+int gui_mode = 0;
+int features_announced = 0;
+int pending_pong = 0;
+int pong_pending = 0;
+char book_reply_text[16] = "";
+
 int ShownCpuCount() {
   const int threads = thread_limit.load();
   return threads > 1 ? threads : 1;

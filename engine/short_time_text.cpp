@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "game/game.h"
+#include "engine/host.h"
 
 const char* ShortTimeToText(uint32_t centiseconds) {
   thread_local char text[32];

@@ -1,7 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "game/game.h"
+#include "engine/host.h"
 
 int32_t display_mask = 0xcff;
 FILE* log_stream = nullptr;

@@ -1,7 +1,6 @@
 // ASCII diagram of a position: Black men in angle brackets, White men between dashes, dark
 // empty squares marked with a dot.
 #include "engine/engine.h"
-#include "game/game.h"
 
 void PrintBoard(FILE* stream, position_record position) {
   static const char* const kWhiteCells[7] = {"", "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "game/game.h"
+#include "engine/words.h"
 
 static char word_storage[kMaxWords][kWordSize];
 char* words[kMaxWords] = {};
