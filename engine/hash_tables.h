@@ -35,7 +35,6 @@ enum { kBoundNone = 0, kLowerBound = 1, kUpperBound = 2, kExactBound = 3 };
 enum { kHashMiss = 0, kHashLower = 1, kHashUpper = 2, kHashExact = 3, kHashAvoidNull = 4,
        kHashTablebase = 5 };
 constexpr int kTablebaseDraft = 256;
-constexpr int kMateThreshold = 32468;  // values above it in absolute value are mate scores
 
 extern tt_bucket* tt_table;  // NULL when missing
 extern uint64_t tt_buckets;

@@ -13,6 +13,24 @@ struct search_block;
 
 // ---- Print routine and log -----------------------------------------------------------------
 
+// Message levels of the print routine: the bits of display_mask, named as the display command
+// names them. A message of level kDisplayAlways is printed whatever the mask.
+enum : int32_t {
+  kDisplayTime = 0x001,        // time used for the moves played
+  kDisplayChanges = 0x002,     // the variation each time it changes
+  kDisplayVariation = 0x004,   // the variation at the end of each iteration
+  kDisplayStats = 0x008,       // statistics at the end of each search
+  kDisplayExtStats = 0x010,    // extended statistics at the end of each search
+  kDisplayMoves = 0x020,       // ply-1 moves as they are searched
+  kDisplayMoveNumbers = 0x040, // move numbers in variations
+  kDisplayGeneral = 0x080,     // informational messages
+  kDisplayNodes = 0x100,       // ply-1 node counts after each iteration
+  kDisplayPly1 = 0x200,        // ply-1 moves and their evaluations
+  kDisplayAll = 0xfff,         // every bit of the mask
+  kDisplayAlways = kDisplayAll,
+  kDisplayDefault = 0xcff,     // the mask at start-up
+};
+
 // Print routine: formatted output to standard output when level meets display_mask (standard
 // output is flushed either way), and the same text appended to the open log, whatever the level.
 void PrintLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

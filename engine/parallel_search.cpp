@@ -40,13 +40,13 @@ search_block* TakeFreeBlock(int thread) {
   }
   block_shortage_count++;
   if (block_shortage_count <= 5)
-    PrintLog(128, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", thread);
+    PrintLog(kDisplayGeneral, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", thread);
   const int last = SearchThreadCount() * kBlocksPerThread;
   for (int b = 1; b <= last; b++) {
     search_block* block = search_blocks[b];
     if (block && !block->in_use.load(kRelaxed)) return block;
   }
-  if (block_shortage_count < 6) PrintLog(128, "ERROR.  no SMP block can be allocated\n");
+  if (block_shortage_count < 6) PrintLog(kDisplayGeneral, "ERROR.  no SMP block can be allocated\n");
   return nullptr;
 }
 
@@ -260,8 +260,8 @@ void MergeHelperResult(search_block* parent, search_block* child, int value) {
 int RootSplitAllowed() {
   AcquireSpinLock(root_lock);
   int i = 0;
-  while (i < root_list_size && (root_list[i].flags & 256)) i++;
-  const int allowed = i < root_list_size && !(root_list[i].flags & 64) &&
+  while (i < root_list_size && (root_list[i].flags & kRootTaken)) i++;
+  const int allowed = i < root_list_size && !(root_list[i].flags & kRootHeavy) &&
                       (root_value.load(kRelaxed) >= root_result - 33 || i > root_list_size / 3);
   ReleaseSpinLock(root_lock);
   return allowed;

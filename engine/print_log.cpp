@@ -3,7 +3,7 @@
 
 #include "engine/host.h"
 
-int32_t display_mask = 0xcff;
+int32_t display_mask = kDisplayDefault;
 FILE* log_stream = nullptr;
 
 void PrintLog(int level, const char* format, ...) {

@@ -17,7 +17,7 @@ constexpr int kRootListSize = 256;
 struct root_move_entry {
   std::atomic<uint64_t> node_count;  // nodes spent on the move in its latest search this iteration
   packed_move move;
-  std::atomic<int32_t> flags;  // 1,2,4 fail-low steps; 8,16,32 fail-high; 64 heavy; 128 late; 256 taken
+  std::atomic<int32_t> flags;  // kRoot* bits below
 
   root_move_entry() : node_count(0), move(0), flags(0) {}
   root_move_entry(uint64_t nodes, packed_move m, int32_t f) : node_count(nodes), move(m), flags(f) {}
@@ -31,6 +31,17 @@ struct root_move_entry {
     flags.store(o.flags.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
   }
+};
+
+// Root move flags: the steps of the aspiration window the move failed low or high at this
+// iteration, a move that took many nodes (heavy), one of the late moves, and a move handed to a
+// thread at this iteration (taken).
+enum : int32_t {
+  kRootFailLow1 = 1, kRootFailLow2 = 2, kRootFailLow3 = 4,
+  kRootFailHigh1 = 8, kRootFailHigh2 = 16, kRootFailHigh3 = 32,
+  kRootFailLowAny = kRootFailLow1 | kRootFailLow2 | kRootFailLow3,
+  kRootFailHighAny = kRootFailHigh1 | kRootFailHigh2 | kRootFailHigh3,
+  kRootHeavy = 64, kRootLate = 128, kRootTaken = 256,
 };
 
 extern std::atomic<int32_t> search_abort;  // every thread's search unwinds at once
@@ -74,8 +85,8 @@ int SelectNextMove(search_block* tree, int ply, int wtm);
 int SelectNextEvasion(search_block* tree, int ply, int wtm);
 void UpdateKillers(search_block* tree, int ply, packed_move move);
 
-// Searches. Values are centipawns from the side to move; mate scores are 32768 less the ply at
-// which the mated side is to move (the root being ply 1), so a reply that mates scores 32766.
+// Searches. Values are centipawns from the side to move, mate scores as engine/types.h counts
+// them.
 
 int QuiesceWithChecks(search_block* tree, int alpha, int beta, int wtm, int ply);
 int QuiesceCaptures(search_block* tree, int alpha, int beta, int wtm, int ply);

@@ -28,7 +28,9 @@ struct next_status_entry {
   packed_move* next;
 };
 
-constexpr int kPlySlots = 67;  // plies 0..66: 65 and 66 are the scratch plies of move text
+// The deepest ply a search reaches; plies kMaxPly + 1 and + 2 are the scratch plies of move text.
+constexpr int kMaxPly = 64;
+constexpr int kPlySlots = kMaxPly + 3;  // plies 0..66
 
 struct variation_record {
   packed_move path[kPlySlots];

@@ -34,6 +34,14 @@ inline packed_move PackMove(int from, int to, int piece, int captured, int promo
   return from | (to << 6) | (piece << 12) | (captured << 15) | (promote << 18);
 }
 
+// Scores are centipawns from the side to move. A mate score is kMateValue less the ply at which
+// the mated side is to move, the root being ply 1: a reply that mates scores kMateValue - 2, a
+// side mated at the root 1 - kMateValue. Values beyond kMateThreshold in absolute value are mate
+// scores; kInfiniteScore lies beyond every score (the widest window).
+constexpr int kMateValue = 32768;
+constexpr int kMateThreshold = 32468;
+constexpr int kInfiniteScore = 32769;
+
 // Adds to a counter that one thread writes and others may read: a plain load and store, no
 // locked instruction.
 template <typename T>

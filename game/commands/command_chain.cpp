@@ -188,7 +188,7 @@ int MatchCommandRow() {
 // and never under a graphical interface or a chess server.
 static void ShellEscape(int from_user) {
   if (gui_mode || server_mode || !from_user) {
-    PrintLog(128, "shell escape refused: \"%s\"\n", command_line);
+    PrintLog(kDisplayGeneral, "shell escape refused: \"%s\"\n", command_line);
     return;
   }
   RunShellCommand(command_line + 1);

@@ -18,28 +18,28 @@ struct display_option {
 
 // In the order the option words are tried: "move" reaches "movenum" before "moves".
 const display_option kDisplayOptions[] = {
-    {0x001, "time", "notime", "display time for moves played in game.\n",
+    {kDisplayTime, "time", "notime", "display time for moves played in game.\n",
      "don't display time for moves played in game.\n", "display time for moves\n"},
-    {0x002, "changes", "nochanges", "display PV each time it changes.\n",
+    {kDisplayChanges, "changes", "nochanges", "display PV each time it changes.\n",
      "don't display PV each time it changes.\n", "display variation when it changes.\n"},
-    {0x004, "variation", "novariation", "display PV at end of each iteration.\n",
+    {kDisplayVariation, "variation", "novariation", "display PV at end of each iteration.\n",
      "don't display PV at end of each iteration.\n", "display variation at end of iteration.\n"},
-    {0x008, "stats", "nostats", "display statistics at end of each search.\n",
+    {kDisplayStats, "stats", "nostats", "display statistics at end of each search.\n",
      "don't display statistics at end of each search.\n", "display basic search stats.\n"},
-    {0x010, "extstats", "noextstats", "display extended statistics at end of each search.\n",
+    {kDisplayExtStats, "extstats", "noextstats", "display extended statistics at end of each search.\n",
      "don't display extended statistics at end of each search.\n",
      "display extended search stats.\n"},
-    {0x040, "movenum", "nomovenum", "display move numbers in variations.\n",
+    {kDisplayMoveNumbers, "movenum", "nomovenum", "display move numbers in variations.\n",
      "don't display move numbers in variations.\n", "display move numbers in variations.\n"},
-    {0x020, "moves", "nomoves", "display ply-1 moves as they are searched.\n",
+    {kDisplayMoves, "moves", "nomoves", "display ply-1 moves as they are searched.\n",
      "don't display ply-1 moves as they are searched.\n",
      "display ply-1 moves as they are searched.\n"},
-    {0x080, "general", "nogeneral", "display informational messages.\n",
+    {kDisplayGeneral, "general", "nogeneral", "display informational messages.\n",
      "don't display informational messages.\n", "display general messages.\n"},
-    {0x100, "nodes", "nonodes", "display ply-1 node counts after each iteration.\n",
+    {kDisplayNodes, "nodes", "nonodes", "display ply-1 node counts after each iteration.\n",
      "don't display ply-1 node counts after each iteration.\n",
      "display ply-1 node counts every iteration.\n"},
-    {0x200, "ply1", "noply1", "display ply-1 moves/evaluations.\n",
+    {kDisplayPly1, "ply1", "noply1", "display ply-1 moves/evaluations.\n",
      "don't display ply-1 moves/evaluations.\n", "display ply-1 moves and evaluations.\n"},
 };
 
@@ -70,12 +70,12 @@ int DisplayCommand(search_block*) {
   for (const display_option& option : kDisplayOptions) {
     if (KeywordMatches(option.set_word, word)) {
       StoreSetting(&display_mask, display_mask | option.bit);
-      PrintLog(128, "%s", option.set_message);
+      PrintLog(kDisplayGeneral, "%s", option.set_message);
       return 1;
     }
     if (KeywordMatches(option.clear_word, word)) {
-      StoreSetting(&display_mask, display_mask & (0xfff ^ option.bit));
-      PrintLog(128, "%s", option.clear_message);
+      StoreSetting(&display_mask, display_mask & (kDisplayAll ^ option.bit));
+      PrintLog(kDisplayGeneral, "%s", option.clear_message);
       return 1;
     }
   }

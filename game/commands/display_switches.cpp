@@ -58,7 +58,7 @@ int OutputCommand(search_block*) {
   } else {
     PrintUsage("usage:  output long|short\n");
   }
-  PrintLog(128, output_long ? "output moves in long algebraic format\n"
+  PrintLog(kDisplayGeneral, output_long ? "output moves in long algebraic format\n"
                             : "output moves in short algebraic format\n");
   return 1;
 }
@@ -74,7 +74,7 @@ int LinelengthCommand(search_block*) {
 int NoiseCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  noise <n>\n");
   StoreSetting(&noise_level, static_cast<int32_t>(atoi(words[1])));
-  PrintLog(128, "noise level set to %d.\n", noise_level);
+  PrintLog(kDisplayGeneral, "noise level set to %d.\n", noise_level);
   return 1;
 }
 
@@ -103,7 +103,7 @@ int SpeechCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  speech on|off\n");
   const int on = SwitchWord(words[1]);
   if (on >= 0) speech_on = on;
-  PrintLog(4095, speech_on ? "Audio output enabled\n" : "Audio output disabled\n");
+  PrintLog(kDisplayAlways, speech_on ? "Audio output enabled\n" : "Audio output disabled\n");
   return 1;
 }
 

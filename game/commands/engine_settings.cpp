@@ -69,14 +69,14 @@ int NumberArgument(const char* usage, int* value) {
 int HashCommand(search_block*) {
   ResizeHashTable(49152, sizeof(tt_bucket), AllocateTranspositionTable,
                   "ERROR.  Minimum hash table size is 48K bytes.\n");
-  PrintLog(128, "hash table memory = %s bytes.\n", SizeToText(tt_buckets * sizeof(tt_bucket), 1));
+  PrintLog(kDisplayGeneral, "hash table memory = %s bytes.\n", SizeToText(tt_buckets * sizeof(tt_bucket), 1));
   return 1;
 }
 
 int HashpCommand(search_block*) {
   ResizeHashTable(16384, sizeof(pawn_tt_entry), AllocatePawnHashTable,
                   "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-  PrintLog(128, "pawn hash table memory = %s bytes.\n",
+  PrintLog(kDisplayGeneral, "pawn hash table memory = %s bytes.\n",
            SizeToText(pawn_entries * sizeof(pawn_tt_entry), 1));
   return 1;
 }
@@ -89,13 +89,13 @@ int SmpmtCommand(search_block*) {
   int limit = atoi(words[1]);
   if (limit < 0) limit = 0;
   if (limit > kMaxThreads) {
-    PrintLog(4095, "ERROR - Tolvin was compiled with CPUS=%d.", kMaxThreads);
-    PrintLog(4095, "  mt can not exceed this value.\n");
+    PrintLog(kDisplayAlways, "ERROR - Tolvin was compiled with CPUS=%d.", kMaxThreads);
+    PrintLog(kDisplayAlways, "  mt can not exceed this value.\n");
     limit = kMaxThreads;
   }
   thread_limit.store(limit);
-  if (limit == 0) PrintLog(128, "parallel threads disabled.\n");
-  else PrintLog(128, "max threads set to %d.\n", limit);
+  if (limit == 0) PrintLog(kDisplayGeneral, "parallel threads disabled.\n");
+  else PrintLog(kDisplayGeneral, "max threads set to %d.\n", limit);
   // Threads at or above the new limit end now (and are waited for); the next search starts the
   // missing threads below it.
   EndHelperThreads(limit);
@@ -106,7 +106,7 @@ int SmpgroupCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpgroup <threads>\n", &value)) return 1;
   StoreSetting(&split_group_limit, static_cast<int32_t>(value));
-  PrintLog(128, "maximum thread group size set to %d.\n", split_group_limit);
+  PrintLog(kDisplayGeneral, "maximum thread group size set to %d.\n", split_group_limit);
   return 1;
 }
 
@@ -114,7 +114,7 @@ int SmprootCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smproot 0|1\n", &value)) return 1;
   StoreSetting(&split_at_root, static_cast<int32_t>(value));
-  PrintLog(128, value ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
+  PrintLog(kDisplayGeneral, value ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
   return 1;
 }
 
@@ -122,7 +122,7 @@ int SmpsnCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpsn <nodes>\n", &value)) return 1;
   StoreSetting(&split_min_nodes, static_cast<int32_t>(value));
-  PrintLog(128, "minimum nodes before a split %d.\n", split_min_nodes);
+  PrintLog(kDisplayGeneral, "minimum nodes before a split %d.\n", split_min_nodes);
   return 1;
 }
 
@@ -130,7 +130,7 @@ int SmpniceCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpnice 0|1\n", &value)) return 1;
   StoreSetting(&smpnice_on, value);
-  PrintLog(128, value ? "SMP terminate extra threads when idle.\n"
+  PrintLog(kDisplayGeneral, value ? "SMP terminate extra threads when idle.\n"
                       : "SMP keep extra threads spinning when idle.\n");
   return 1;
 }
@@ -151,7 +151,7 @@ int CacheCommand(search_block*) {
     size = 0;
   }
   egtb_cache_size = static_cast<int32_t>(size);
-  PrintLog(128, "EGTB cache memory = %s bytes.\n", SizeToText(static_cast<uint64_t>(size), 1));
+  PrintLog(kDisplayGeneral, "EGTB cache memory = %s bytes.\n", SizeToText(static_cast<uint64_t>(size), 1));
   EGTBSetCache(block, static_cast<size_t>(size));
   free(egtb_cache_memory);
   egtb_cache_memory = block;
@@ -170,12 +170,12 @@ int EgtbCommand(search_block*) {
     }
     return 1;
   }
-  PrintLog(128, "EGTB access enabled\n");
-  PrintLog(128, "using tbpath=%s\n", tb_path);
+  PrintLog(kDisplayGeneral, "EGTB access enabled\n");
+  PrintLog(kDisplayGeneral, "using tbpath=%s\n", tb_path);
   egtb_max_pieces = EGTBInitialize(tb_path);
-  PrintLog(128, "%d piece tablebase files found\n", egtb_max_pieces);
+  PrintLog(kDisplayGeneral, "%d piece tablebase files found\n", egtb_max_pieces);
   if (egtb_ram_used)
-    PrintLog(128, "%dkb of RAM used for TB indices and decompression tables\n",
+    PrintLog(kDisplayGeneral, "%dkb of RAM used for TB indices and decompression tables\n",
              (egtb_ram_used + 1023) / 1024);
   if (!egtb_max_pieces) return 1;
   egtb_enabled = 1;
@@ -183,7 +183,7 @@ int EgtbCommand(search_block*) {
     egtb_cache_memory = malloc(static_cast<size_t>(egtb_cache_size));
     if (!egtb_cache_memory) {
       // The cache stays off until a cache command.
-      PrintLog(128, "ERROR  EGTB cache malloc failed\n");
+      PrintLog(kDisplayGeneral, "ERROR  EGTB cache malloc failed\n");
       egtb_cache_memory = malloc(1048576);
       return 1;
     }
@@ -198,7 +198,7 @@ int PonderCommand(search_block*) {
   const int on = SwitchWord(words[1]);
   if (on >= 0) {
     StoreSetting(&ponder_enabled, on);
-    PrintLog(128, on ? "pondering enabled.\n" : "pondering disabled.\n");
+    PrintLog(kDisplayGeneral, on ? "pondering enabled.\n" : "pondering disabled.\n");
     return 1;
   }
   ponder_move = TextToMove(search_blocks[0], words[1], 0, side_to_move, 0);
@@ -209,13 +209,13 @@ int PonderCommand(search_block*) {
 
 int HardCommand(search_block*) {
   StoreSetting(&ponder_enabled, 1);
-  PrintLog(128, "pondering enabled.\n");
+  PrintLog(kDisplayGeneral, "pondering enabled.\n");
   return 1;
 }
 
 int EasyCommand(search_block*) {
   StoreSetting(&ponder_enabled, 0);
-  PrintLog(128, "pondering disabled.\n");
+  PrintLog(kDisplayGeneral, "pondering disabled.\n");
   return 1;
 }
 
@@ -235,7 +235,7 @@ int SkillCommand(search_block*) {
     level = 100;
   }
   StoreSetting(&skill_level, static_cast<int32_t>(level));
-  PrintLog(128, "skill level set to %d%%\n", skill_level);
+  PrintLog(kDisplayGeneral, "skill level set to %d%%\n", skill_level);
   StoreSetting(&null_move_reduction, skill_level * null_move_reduction / 100);
   StoreSetting(&check_extension, skill_level * check_extension / 100);
   StoreSetting(&lmr_reduction, skill_level * lmr_reduction / 100);

@@ -89,7 +89,7 @@ void SavePersonalityFile() {
   }
   fprintf(file, "exit\n");
   const int failed = ferror(file);
-  if (fclose(file) != 0 || failed) PrintLog(4095, "ERROR.  Unable to write %s\n", name);
+  if (fclose(file) != 0 || failed) PrintLog(kDisplayAlways, "ERROR.  Unable to write %s\n", name);
 }
 
 // Reads one line of a file into line (kLineSize bytes), without its line feed; the rest of a
@@ -110,7 +110,7 @@ int ReadPersonalityLine(FILE* file, char* line) {
 void LoadPersonalityFile(search_block* tree) {
   char name[kWordSize + 8];
   PersonalityFileName(name, sizeof(name));
-  PrintLog(128, "Loading personality file %s\n", name);
+  PrintLog(kDisplayGeneral, "Loading personality file %s\n", name);
   FILE* file = OpenCommandFile(name);
   if (!file) return;
   // The lines run through command_line; the line that asked for the file is put back after.
@@ -130,7 +130,7 @@ void LoadPersonalityFile(search_block* tree) {
       PersonalityCommand(tree);
       continue;
     }
-    PrintLog(4095, "WARNING.  %s: only personality lines are read, skipped \"%s\"\n", name,
+    PrintLog(kDisplayAlways, "WARNING.  %s: only personality lines are read, skipped \"%s\"\n", name,
              command_line);
   }
   personality_loading = 0;
@@ -143,7 +143,7 @@ void LoadPersonalityFile(search_block* tree) {
 void SetPersonalityTerm() {
   const int row = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (row < 0 || row >= kPersonalityRows || !personality_terms[row].values) {
-    PrintLog(4095, "ERROR.  evaluation term %d is not defined\n", row);
+    PrintLog(kDisplayAlways, "ERROR.  evaluation term %d is not defined\n", row);
     return;
   }
   const personality_term& term = personality_terms[row];
@@ -156,7 +156,7 @@ void SetPersonalityTerm() {
     }
     const int32_t value = KeptValue(term, words[2]);
     if (!personality_loading)
-      PrintLog(128, "%s old:%d  new:%d\n", term.description, term.values[0], value);
+      PrintLog(kDisplayGeneral, "%s old:%d  new:%d\n", term.description, term.values[0], value);
     StoreSetting(&term.values[0], value);
   } else {
     if (count != term.size) {
@@ -260,7 +260,7 @@ int PersonalityCommand(search_block* tree) {
   const int load = word_count >= 3 && !strcmp(form, "load");
   const int save = word_count == 3 && !strcmp(form, "save");
   if ((load || save) && personality_loading) {
-    PrintLog(4095, "WARNING.  personality %s is not done inside a personality file\n", form);
+    PrintLog(kDisplayAlways, "WARNING.  personality %s is not done inside a personality file\n", form);
     return 1;
   }
   if (load) LoadPersonalityFile(tree);

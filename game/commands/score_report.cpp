@@ -29,13 +29,13 @@ term_scores MeasureTerm(int32_t* mg, int32_t* eg, Term term) {
 
 void PrintTermLine(const char* label, const term_scores& s, int phase) {
   const int white = s.Comp(kWhite, phase), black = s.Comp(kBlack, phase);
-  PrintLog(128, label, ScoreToText(white + black, 1));
-  PrintLog(128, " %s", ScoreToText(white, 1));
-  PrintLog(128, " %s", ScoreToText(s.mg[kWhite], 1));
-  PrintLog(128, " %s  |", ScoreToText(s.eg[kWhite], 1));
-  PrintLog(128, " %s", ScoreToText(black, 1));
-  PrintLog(128, " %s", ScoreToText(s.mg[kBlack], 1));
-  PrintLog(128, " %s  |\n", ScoreToText(s.eg[kBlack], 1));
+  PrintLog(kDisplayGeneral, label, ScoreToText(white + black, 1));
+  PrintLog(kDisplayGeneral, " %s", ScoreToText(white, 1));
+  PrintLog(kDisplayGeneral, " %s", ScoreToText(s.mg[kWhite], 1));
+  PrintLog(kDisplayGeneral, " %s  |", ScoreToText(s.eg[kWhite], 1));
+  PrintLog(kDisplayGeneral, " %s", ScoreToText(black, 1));
+  PrintLog(kDisplayGeneral, " %s", ScoreToText(s.mg[kBlack], 1));
+  PrintLog(kDisplayGeneral, " %s  |\n", ScoreToText(s.eg[kBlack], 1));
 }
 
 }  // namespace
@@ -45,15 +45,15 @@ int ScoreCommand(search_block*) {
   if (SearchRunning()) return 2;
   search_block* tree = search_blocks[0];
   const position_record& p = tree->position;
-  PrintLog(128, "note: scores are for the white side\n");
-  PrintLog(128, "                       ");
-  PrintLog(128, " +-----------white----------+");
-  PrintLog(128, "-----------black----------+\n");
+  PrintLog(kDisplayGeneral, "note: scores are for the white side\n");
+  PrintLog(kDisplayGeneral, "                       ");
+  PrintLog(kDisplayGeneral, " +-----------white----------+");
+  PrintLog(kDisplayGeneral, "-----------black----------+\n");
   tree->score_mg = tree->score_eg = 0;
   EvaluateMaterial(tree, side_to_move);
-  PrintLog(128, "material.......%s", ScoreToText(tree->score_mg, 1));
-  PrintLog(128, "  |    comp     mg      eg   |");
-  PrintLog(128, "    comp     mg      eg   |\n");
+  PrintLog(kDisplayGeneral, "material.......%s", ScoreToText(tree->score_mg, 1));
+  PrintLog(kDisplayGeneral, "  |    comp     mg      eg   |");
+  PrintLog(kDisplayGeneral, "    comp     mg      eg   |\n");
 
   // The whole evaluation, as the search would see the position at its root.
   search_side = side_to_move ^ 1;
@@ -101,8 +101,8 @@ int ScoreCommand(search_block*) {
     EvaluatePawnRaces(tree, side_to_move);
     races = tree->score_eg - before;
   }
-  PrintLog(128, "pawn races.....%s", ScoreToText(races, 1));
-  PrintLog(128, "  +--------------------------+--------------------------+\n");
-  PrintLog(128, "total..........%s\n", ScoreToText(total, 1));
+  PrintLog(kDisplayGeneral, "pawn races.....%s", ScoreToText(races, 1));
+  PrintLog(kDisplayGeneral, "  +--------------------------+--------------------------+\n");
+  PrintLog(kDisplayGeneral, "total..........%s\n", ScoreToText(total, 1));
   return 1;
 }

@@ -16,7 +16,7 @@ FILE* OpenCommandFile(const char* name) {
 int ExitCommand(search_block*) {
   if (analysis_mode) return 0;
   ReturnToStandardInput();
-  PrintLog(128, "\n");
+  PrintLog(kDisplayGeneral, "\n");
   return 1;
 }
 

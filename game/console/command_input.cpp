@@ -85,7 +85,7 @@ int ReadInputChunk() {
   char chunk[kLineSize];
   long count = ReadDescriptor(StreamDescriptor(command_source), chunk, room);
   if (count < 0) {
-    PrintLog(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    PrintLog(kDisplayAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitProgram(1);
   }
   if (count > 0) {

@@ -43,7 +43,7 @@ void ReadPathsFromEnvironment() {
 // logpath, bookpath, tbpath <path>: a list of several directories is given in parentheses.
 int PathCommand(search_block*) {
   if ((KeywordMatches("logpath", words[0]) || KeywordMatches("bookpath", words[0])) && log_stream)
-    PrintLog(4095, "ERROR -- this must be used on command line only\n");
+    PrintLog(kDisplayAlways, "ERROR -- this must be used on command line only\n");
   // ";" and "/" belong to the path.
   word_count = SplitIntoWords(command_line, words, " \t=");
   if (word_count < 2) {
@@ -61,7 +61,7 @@ int PathCommand(search_block*) {
   if (strchr(path, '(')) {
     char* close = strchr(path, ')');
     if (!close) {
-      PrintLog(4095, "ERROR multiple paths must be enclosed in ( and )\n");
+      PrintLog(kDisplayAlways, "ERROR multiple paths must be enclosed in ( and )\n");
       return 1;
     }
     *close = 0;

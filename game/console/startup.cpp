@@ -57,7 +57,7 @@ void Main(int argc, char** argv) {
   ConnectEngineHooks();
   ReadPathsFromEnvironment();
   if (getenv("TOLVIN_XBOARD") || (argc > 1 && !strcmp(argv[1], "xboard"))) {
-    PrintLog(4095, "feature done=0\n");
+    PrintLog(kDisplayAlways, "feature done=0\n");
     features_announced = 0;
   }
   search_block* block0 = AllocateBlockZero();
@@ -74,7 +74,7 @@ void Main(int argc, char** argv) {
 
   const int cpus = ShownCpuCount();
   const char* plural = cpus == 1 ? "" : "s";
-  PrintLog(128, "\nTolvin v%s (%d cpu%s)\n\n", kVersionText, cpus, plural);
+  PrintLog(kDisplayGeneral, "\nTolvin v%s (%d cpu%s)\n\n", kVersionText, cpus, plural);
   if (server_mode) {
     printf("*whisper Hello from Tolvin v%s! (%d cpu%s)\n", kVersionText, cpus, plural);
     fflush(stdout);
@@ -82,7 +82,7 @@ void Main(int argc, char** argv) {
   StartNewGame(1);
   if (FILE* personality = OpenCommandFile("tolvin.cpf")) {
     fclose(personality);
-    PrintLog(4095, "using default personality file \"tolvin.cpf\"\n");
+    PrintLog(kDisplayAlways, "using default personality file \"tolvin.cpf\"\n");
     SetCommandLine("personality load tolvin.cpf");
     Option(block0);
   }

@@ -39,7 +39,7 @@ int NextLine() {
   for (;;) {
     if (ReadInputLine(1, command_line) < 0) return 0;
     word_count = SplitIntoWords(command_line, words, " \t;");
-    PrintLog(128, "%s\n", command_line);
+    PrintLog(kDisplayGeneral, "%s\n", command_line);
     if (!strstr(words[0], "timeleft")) return 1;
     Prompt();
   }
@@ -70,8 +70,8 @@ int PlayTypedMove(search_block* tree) {
   char text[kMoveTextSize];
   snprintf(text, sizeof(text), "%s", MoveToText(tree, move, 0, side_to_move));
   WriteMoveRecord(MoveRecordSlot(game_move_number, side_to_move), text);
-  PrintLog(128, "%s(%d): ", SideName(side_to_move), game_move_number);
-  PrintLog(128, "%s\n", text);
+  PrintLog(kDisplayGeneral, "%s(%d): ", SideName(side_to_move), game_move_number);
+  PrintLog(kDisplayGeneral, "%s\n", text);
   SpeakText(text);
   MakeGameMove(tree, move, side_to_move);
   tree->ply_states[1] = tree->ply_states[0];
@@ -95,7 +95,7 @@ void AnalyzeMode() {
   const int saved_swindle = swindle_on;
   StoreSetting(&swindle_on, 0);
   ponder_move = 0;
-  if (!gui_mode) StoreSetting(&display_mask, display_mask | 7);
+  if (!gui_mode) StoreSetting(&display_mask, display_mask | kDisplayTime | kDisplayChanges | kDisplayVariation);
   printf("Analyze Mode: type \"exit\" to terminate.\n");
   fflush(stdout);
   for (;;) {

@@ -113,13 +113,13 @@ int ConsoleTime() {
     if (word_count >= 6) increment = IntWord(words[5]);
   }
   if (kind == 1) {
-    PrintLog(128, " game/%d minutes primary time control\n", minutes);
+    PrintLog(kDisplayGeneral, " game/%d minutes primary time control\n", minutes);
   } else {
-    PrintLog(128, "%d moves/%d minutes primary time control\n", moves, minutes);
-    if (kind == 0) PrintLog(128, "%d moves/%d minutes secondary time control\n", moves2, minutes2);
-    else PrintLog(128, "game/%d minutes secondary time control\n", minutes2);
+    PrintLog(kDisplayGeneral, "%d moves/%d minutes primary time control\n", moves, minutes);
+    if (kind == 0) PrintLog(kDisplayGeneral, "%d moves/%d minutes secondary time control\n", moves2, minutes2);
+    else PrintLog(kDisplayGeneral, "game/%d minutes secondary time control\n", minutes2);
   }
-  if (increment) PrintLog(128, "increment %d seconds.\n", increment);
+  if (increment) PrintLog(kDisplayGeneral, "increment %d seconds.\n", increment);
   time_control_kind = kind;
   control_moves = moves;
   second_control_moves = moves2;
@@ -151,7 +151,7 @@ int32_t ClockTextToSeconds(const char* text) {
       total = std::min(total * 60 + field, kFieldLimit);
       field = 0;
     } else {
-      PrintLog(4095, "illegal character in time, please re-enter\n");
+      PrintLog(kDisplayAlways, "illegal character in time, please re-enter\n");
     }
   }
   return ToInt32(total * 60 + field);
@@ -171,12 +171,12 @@ int AdaptiveCommand(search_block*) {
   adaptive_hash_max = static_cast<uint64_t>(SizeWord(words[3]));
   adaptive_pawn_hash_min = static_cast<uint64_t>(SizeWord(words[4]));
   adaptive_pawn_hash_max = static_cast<uint64_t>(SizeWord(words[5]));
-  PrintLog(128, "adaptive estimated NPS =  %s\n",
+  PrintLog(kDisplayGeneral, "adaptive estimated NPS =  %s\n",
            SizeToText(static_cast<uint64_t>(adaptive_nps), 0));
-  PrintLog(128, "adaptive minimum hsize =  %s\n", SizeToText(adaptive_hash_min, 1));
-  PrintLog(128, "adaptive maximum hsize =  %s\n", SizeToText(adaptive_hash_max, 1));
-  PrintLog(128, "adaptive minimum psize =  %s\n", SizeToText(adaptive_pawn_hash_min, 1));
-  PrintLog(128, "adaptive maximum psize =  %s\n", SizeToText(adaptive_pawn_hash_max, 1));
+  PrintLog(kDisplayGeneral, "adaptive minimum hsize =  %s\n", SizeToText(adaptive_hash_min, 1));
+  PrintLog(kDisplayGeneral, "adaptive maximum hsize =  %s\n", SizeToText(adaptive_hash_max, 1));
+  PrintLog(kDisplayGeneral, "adaptive minimum psize =  %s\n", SizeToText(adaptive_pawn_hash_min, 1));
+  PrintLog(kDisplayGeneral, "adaptive maximum psize =  %s\n", SizeToText(adaptive_pawn_hash_max, 1));
   return 1;
 }
 
@@ -199,7 +199,7 @@ static int SetDepthLimit(const char* usage) {
     return 1;
   }
   search_depth_limit = IntWord(words[1]);
-  PrintLog(128, "search depth set to %d.\n", search_depth_limit);
+  PrintLog(kDisplayGeneral, "search depth set to %d.\n", search_depth_limit);
   return 1;
 }
 
@@ -213,7 +213,7 @@ int SnCommand(search_block*) {
     return 1;
   }
   search_node_limit = IntWord(words[1]);
-  PrintLog(128, "search nodes set to %d.\n", search_node_limit);
+  PrintLog(kDisplayGeneral, "search nodes set to %d.\n", search_node_limit);
   ponder_enabled = 0;
   return 1;
 }
@@ -225,7 +225,7 @@ int StCommand(search_block*) {
   }
   const double centiseconds = std::clamp(rint(atof(words[1]) * 100), -1e12, 1e12);
   fixed_move_time = ToInt32(static_cast<int64_t>(centiseconds));
-  PrintLog(128, "search time set to %.2f.\n", fixed_move_time / 100.0);
+  PrintLog(kDisplayGeneral, "search time set to %.2f.\n", fixed_move_time / 100.0);
   return 1;
 }
 
@@ -236,7 +236,7 @@ int FlagCommand(search_block*) {
   }
   if (!strcmp(words[1], "on")) forfeit_on_time = 1;
   else if (!strcmp(words[1], "off")) forfeit_on_time = 0;
-  PrintLog(128, forfeit_on_time ? "end game on time forfeits\n" : "ignore time forfeits\n");
+  PrintLog(kDisplayGeneral, forfeit_on_time ? "end game on time forfeits\n" : "ignore time forfeits\n");
   return 1;
 }
 
@@ -258,17 +258,17 @@ int LevelCommand(search_block*) {
     second_control_moves = moves;
     second_control_time = control_time;
     moves_to_control[kBlack] = moves_to_control[kWhite] = moves;
-    PrintLog(128, "%d moves/%d seconds primary time control\n", moves, shown_seconds);
-    PrintLog(128, "%d moves/%d seconds secondary time control\n", moves, shown_seconds);
+    PrintLog(kDisplayGeneral, "%d moves/%d seconds primary time control\n", moves, shown_seconds);
+    PrintLog(kDisplayGeneral, "%d moves/%d seconds secondary time control\n", moves, shown_seconds);
   } else {
     // Sudden death: a control of 1000 moves is never reached in practice.
     time_control_kind = 1;
     control_moves = second_control_moves = 1000;
     moves_to_control[kBlack] = moves_to_control[kWhite] = 1000;
     second_control_time = control_time;
-    PrintLog(128, " game/%d seconds primary time control\n", shown_seconds);
+    PrintLog(kDisplayGeneral, " game/%d seconds primary time control\n", shown_seconds);
   }
-  if (clock_increment) PrintLog(128, "increment %d seconds.\n", clock_increment / 100);
+  if (clock_increment) PrintLog(kDisplayGeneral, "increment %d seconds.\n", clock_increment / 100);
   if (adaptive_nps) SizeTablesForControl();
   return 1;
 }
@@ -289,8 +289,8 @@ int OtimeCommand(search_block*) {
   clock_left[opponent] = IntWord(words[1]);
   LogClock("opponent", clock_left[opponent]);
   if (forfeit_on_time && gui_mode && clock_left[opponent] <= 0) {
-    if (root_side == kWhite) PrintLog(4095, "1-0 {Black ran out of time}\n");
-    else PrintLog(4095, "0-1 {White ran out of time}\n");
+    if (root_side == kWhite) PrintLog(kDisplayAlways, "1-0 {Black ran out of time}\n");
+    else PrintLog(kDisplayAlways, "0-1 {White ran out of time}\n");
   }
   return 1;
 }
@@ -321,13 +321,13 @@ int SettcCommand(search_block*) {
   clock_left[kWhite] = ToInt32(int64_t{ClockTextToSeconds(words[2])} * 6000);
   moves_to_control[kBlack] = IntWord(words[3]);
   clock_left[kBlack] = ToInt32(int64_t{ClockTextToSeconds(words[4])} * 6000);
-  PrintLog(128, "time remaining: %s (white).\n", TimeToText(ShownTime(clock_left[kWhite])));
-  PrintLog(128, "time remaining: %s (black).\n", TimeToText(ShownTime(clock_left[kBlack])));
+  PrintLog(kDisplayGeneral, "time remaining: %s (white).\n", TimeToText(ShownTime(clock_left[kWhite])));
+  PrintLog(kDisplayGeneral, "time remaining: %s (black).\n", TimeToText(ShownTime(clock_left[kBlack])));
   if (time_control_kind == 1) {
-    PrintLog(128, "Sudden-death time control in effect\n");
+    PrintLog(kDisplayGeneral, "Sudden-death time control in effect\n");
   } else {
-    PrintLog(128, "%d moves to next time control (white)\n", moves_to_control[kWhite]);
-    PrintLog(128, "%d moves to next time control (black)\n", moves_to_control[kBlack]);
+    PrintLog(kDisplayGeneral, "%d moves to next time control (white)\n", moves_to_control[kWhite]);
+    PrintLog(kDisplayGeneral, "%d moves to next time control (black)\n", moves_to_control[kBlack]);
   }
   return 1;
 }
@@ -339,13 +339,13 @@ int OperatorCommand(search_block*) {
   }
   const int32_t seconds = ClockTextToSeconds(words[1]);
   operator_reserve = ToInt32(int64_t{seconds} * 100);
-  PrintLog(128, "reserving %d seconds per move for operator overhead.\n", operator_reserve / 100);
+  PrintLog(kDisplayGeneral, "reserving %d seconds per move for operator overhead.\n", operator_reserve / 100);
   return 1;
 }
 
 int SurplusCommand(search_block*) {
   if (word_count == 2) time_surplus = ToInt32(int64_t{IntWord(words[1])} * 6000);
-  PrintLog(128, "time surplus set to %s.\n", TimeToText(ShownTime(time_surplus)));
+  PrintLog(kDisplayGeneral, "time surplus set to %s.\n", TimeToText(ShownTime(time_surplus)));
   return 1;
 }
 
@@ -355,7 +355,7 @@ int UsageCommand(search_block*) {
     return 1;
   }
   usage_percent = std::clamp(IntWord(words[1]), -50, 50);
-  PrintLog(128, "time usage up front set to %d percent increase/(-)decrease.\n", usage_percent);
+  PrintLog(kDisplayGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", usage_percent);
   return 1;
 }
 
@@ -367,11 +367,11 @@ int TimebookCommand(search_block*) {
   timebook_factor = IntWord(words[1]);
   timebook_span = IntWord(words[2]);
   if (timebook_factor < 0 || timebook_factor > 500) {
-    PrintLog(4095, "ERROR, factor must be >= 0 and <= 500\n");
+    PrintLog(kDisplayAlways, "ERROR, factor must be >= 0 and <= 500\n");
     timebook_factor = 0;
   }
   if (timebook_span < 0 || timebook_span > 30) {
-    PrintLog(4095, "ERROR, span must be >= 0 and <= 30\n");
+    PrintLog(kDisplayAlways, "ERROR, span must be >= 0 and <= 30\n");
     timebook_span = 0;
   }
   return 1;

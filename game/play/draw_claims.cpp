@@ -35,11 +35,11 @@ int ThirdRepetition(const search_block* tree, int to_move) {
 
 void Claim(const char* text, int after_my_move, const char* result, char* results, int size) {
   ConsoleInverseColors();
-  PrintLog(128, "I claim a draw %s%s.\n", text, after_my_move ? " after my move" : "");
+  PrintLog(kDisplayGeneral, "I claim a draw %s%s.\n", text, after_my_move ? " after my move" : "");
   ConsoleNormalColors();
   if (!gui_mode) return;
   if (!results) {
-    PrintLog(4095, "%s", result);
+    PrintLog(kDisplayAlways, "%s", result);
     return;
   }
   const size_t used = strlen(results);

@@ -100,7 +100,7 @@ int NewCommand(search_block*) {
   new_game_pending = 1;
   if (!SearchRunning()) {
     if (thread_limit != 0) {
-      PrintLog(128, "parallel threads terminated.\n");
+      PrintLog(kDisplayGeneral, "parallel threads terminated.\n");
       EndHelperThreads(1);
     }
     StartNewGame(0);
@@ -114,7 +114,7 @@ int DrawCommand(search_block*) {
     if (draw_offered) {
       // The engine's own offer is taken: the game is drawn and there is nothing left to answer.
       draw_offer_pending = 0;
-      PrintLog(4095, "1/2-1/2 {Draw agreed}\n");
+      PrintLog(kDisplayAlways, "1/2-1/2 {Draw agreed}\n");
       SetPgnTag(kTagResult, "1/2-1/2");
     }
     return 1;
@@ -122,18 +122,18 @@ int DrawCommand(search_block*) {
   const char* option = words[1];
   if (!strcmp(option, "accept")) {
     draw_accepts_on = 1;
-    PrintLog(128, "accept draw offers\n");
+    PrintLog(kDisplayGeneral, "accept draw offers\n");
   } else if (!strcmp(option, "decline")) {
     draw_accepts_on = 0;
-    PrintLog(128, "decline draw offers\n");
+    PrintLog(kDisplayGeneral, "decline draw offers\n");
   } else if (!strcmp(option, "offer")) {
     draw_offers_on = 1;
-    PrintLog(128, "offer draws\n");
+    PrintLog(kDisplayGeneral, "offer draws\n");
   } else if (!strcmp(option, "nooffer")) {
     draw_offers_on = 0;
-    PrintLog(128, "do not offer draws\n");
+    PrintLog(kDisplayGeneral, "do not offer draws\n");
   } else {
-    PrintLog(128, "usage: draw accept|decline|offer|nooffer\n");
+    PrintLog(kDisplayGeneral, "usage: draw accept|decline|offer|nooffer\n");
   }
   return 1;
 }
@@ -142,7 +142,7 @@ int DrawCommand(search_block*) {
 int ResignCommand(search_block*) {
   if (word_count < 2) {
     const char* result = root_side == kWhite ? "1-0" : "0-1";
-    PrintLog(4095, "result %s\n", result);
+    PrintLog(kDisplayAlways, "result %s\n", result);
     SetPgnTag(kTagResult, result);
     game_learn_value = 300;
     UpdateBookLearning();
@@ -152,9 +152,9 @@ int ResignCommand(search_block*) {
   resign_threshold = WordNumber(words[1], -1000, 1000);
   if (word_count == 3) resign_count = WordNumber(words[2], INT32_MIN, INT32_MAX);
   if (resign_threshold == 0)
-    PrintLog(128, "disabled resignations.\n");
+    PrintLog(kDisplayGeneral, "disabled resignations.\n");
   else
-    PrintLog(128, "resign after %d consecutive moves with score < %d.\n", resign_count,
+    PrintLog(kDisplayGeneral, "resign after %d consecutive moves with score < %d.\n", resign_count,
              -resign_threshold);
   return 1;
 }

@@ -39,7 +39,7 @@ void ConsiderResignOrDraw(search_block* tree, int value) {
   if (time_to_play) {
     if (resign_threshold) {
       if (value < -32753) resign_counter++;
-      else if (value <= -32468) resign_counter = 0;
+      else if (value <= -kMateThreshold) resign_counter = 0;
       else if (value < -100 * resign_threshold) resign_counter++;
       else resign_counter = 0;
       // Only a losing search can complete the count (a count below 1 must not resign a won game).
@@ -60,24 +60,24 @@ void ConsiderResignOrDraw(search_block* tree, int value) {
     draw_offered = 0;
     game_learn_value = root_side == kWhite ? -300 : 300;
     UpdateBookLearning();
-    if (gui_mode) PrintLog(4095, "resign\n");
+    if (gui_mode) PrintLog(kDisplayAlways, "resign\n");
     SoundAlarm();
     SpeakText("Resign");
     if (root_side == kWhite) {
-      PrintLog(4095, "0-1 {White resigns}\n");
+      PrintLog(kDisplayAlways, "0-1 {White resigns}\n");
       SetPgnTag(kTagResult, "0-1");
     } else {
-      PrintLog(4095, "1-0 {Black resigns}\n");
+      PrintLog(kDisplayAlways, "1-0 {Black resigns}\n");
       SetPgnTag(kTagResult, "1-0");
     }
   } else if (decision == kOfferDraw && draw_offers_on) {
     draw_offered = 1;
     if (gui_mode) {
-      PrintLog(4095, "offer draw\n");
+      PrintLog(kDisplayAlways, "offer draw\n");
     } else if (server_mode) {
-      PrintLog(4095, "\n*draw\n");
+      PrintLog(kDisplayAlways, "\n*draw\n");
     } else {
-      PrintLog(128, "\nI offer a draw.\n\n");
+      PrintLog(kDisplayGeneral, "\nI offer a draw.\n\n");
       SoundAlarm();
       SpeakText("Drawoffer");
     }

@@ -49,11 +49,11 @@ void RecordPassMove() {
 int SetMoveNumber(const char* text) {
   const long number = WordNumber(text, INT32_MIN, INT32_MAX);
   if (number < 1) {
-    PrintLog(4095, "ERROR, move number must be >= 1\n");
+    PrintLog(kDisplayAlways, "ERROR, move number must be >= 1\n");
     return 0;
   }
   game_move_number = static_cast<int>(number);
-  PrintLog(128, "move number set to %d\n", game_move_number);
+  PrintLog(kDisplayGeneral, "move number set to %d\n", game_move_number);
   return 1;
 }
 

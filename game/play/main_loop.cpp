@@ -107,7 +107,7 @@ int PlayOpponentMove(search_block* tree, packed_move move, int* value) {
   ClaimDraws(tree, 0, side_to_move, 0, value, nullptr, 0);
   opponent_time_used = command_time - wait_start_time;
   if (!force_mode)
-    PrintLog(1, "              time used: %s\n", TimeToText(ShownTime(opponent_time_used)));
+    PrintLog(kDisplayTime, "              time used: %s\n", TimeToText(ShownTime(opponent_time_used)));
   ChargeClock(opponent_time_used, side_to_move);
   side_to_move ^= 1;
   if (side_to_move == kWhite) game_move_number++;
@@ -128,16 +128,16 @@ void AnswerDrawOffer(int value) {
   const int opponent_has_time = clock_increment || clock_left[root_side ^ 1] >= 1000;
   if (value <= limit && opponent_has_time) {
     if (gui_mode) {
-      PrintLog(4095, "offer draw\n");
+      PrintLog(kDisplayAlways, "offer draw\n");
     } else {
-      PrintLog(128, "Draw accepted.\n");
+      PrintLog(kDisplayGeneral, "Draw accepted.\n");
       SoundAlarm();
       SpeakText(" Drawaccept");
     }
-    PrintLog(4095, "1/2-1/2 {Draw agreed}\n");
+    PrintLog(kDisplayAlways, "1/2-1/2 {Draw agreed}\n");
     SetPgnTag(kTagResult, "1/2-1/2");
   } else if (!gui_mode) {
-    PrintLog(4095, "Draw declined.\n");
+    PrintLog(kDisplayAlways, "Draw declined.\n");
   }
 }
 
@@ -155,16 +155,16 @@ void EnsureReplyLine(search_block* tree) {
 // No move to play: mated, or stalemate.
 void AnnounceNoMove(int value) {
   game_finished = 1;
-  if (value == -32767) {
+  if (value == 1 - kMateValue) {
     const char* result = root_side == kWhite ? "0-1" : "1-0";
-    PrintLog(4095, root_side == kWhite ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    PrintLog(kDisplayAlways, root_side == kWhite ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     SetPgnTag(kTagResult, result);
     SpeakText(" Checkmate");
   } else if (gui_mode) {
-    PrintLog(4095, "1/2-1/2 {stalemate}\n");
+    PrintLog(kDisplayAlways, "1/2-1/2 {stalemate}\n");
   } else {
     ConsoleInverseColors();
-    PrintLog(128, "stalemate\n");
+    PrintLog(kDisplayGeneral, "stalemate\n");
     SpeakText(" Stalemate");
     ConsoleNormalColors();
   }
@@ -172,12 +172,12 @@ void AnnounceNoMove(int value) {
 
 void AnnounceMate(search_block* tree, int value) {
   int moves = 0;
-  if (value >= 32469 && value <= 32765) {
-    moves = (32768 - value) / 2;
-    PrintLog(128, "\nmate in %d moves.\n\n", moves);
-  } else if (-value >= 32469 && -value <= 32766) {
-    moves = -((value + 32768) / 2);
-    PrintLog(128, "\nmated in %d moves.\n\n", -moves);
+  if (value > kMateThreshold && value < kMateValue - 2) {
+    moves = (kMateValue - value) / 2;
+    PrintLog(kDisplayGeneral, "\nmate in %d moves.\n\n", moves);
+  } else if (-value > kMateThreshold && -value <= kMateValue - 2) {
+    moves = -((value + kMateValue) / 2);
+    PrintLog(kDisplayGeneral, "\nmated in %d moves.\n\n", -moves);
   } else {
     return;
   }
@@ -196,15 +196,15 @@ void OutputReply(const char* text) {
     printf("move %s\n", text);
     fflush(stdout);
   } else if (server_mode) {
-    PrintLog(128, "*%s\n", text);
+    PrintLog(kDisplayGeneral, "*%s\n", text);
   } else {
-    PrintLog(128, "\n");
+    PrintLog(kDisplayGeneral, "\n");
     ConsoleInverseColors();
     SoundAlarm();
     SpeakText(text);
-    PrintLog(128, "%s(%d): %s ", SideName(side_to_move), game_move_number, text);
+    PrintLog(kDisplayGeneral, "%s(%d): %s ", SideName(side_to_move), game_move_number, text);
     ConsoleNormalColors();
-    PrintLog(128, "\n");
+    PrintLog(kDisplayGeneral, "\n");
   }
 }
 
@@ -265,7 +265,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
   }
   previous_variation = tree->variations[0];
   previous_value = value;
-  if (abs(value) >= 32469) last_mate_score = value;
+  if (abs(value) > kMateThreshold) last_mate_score = value;
   searching_own_move = 0;
   EnsureReplyLine(tree);
   own_time_used = search_end_time - search_begin_time;
@@ -288,13 +288,13 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
     char text[kMoveTextSize];
     snprintf(text, sizeof(text), "%s", MoveToText(tree, reply, 0, side_to_move));
     OutputReply(text);
-    if (results[0]) PrintLog(4095, "%s", results);
-    if (value == 32766) {
-      PrintLog(4095, root_side == kWhite ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+    if (results[0]) PrintLog(kDisplayAlways, "%s", results);
+    if (value == kMateValue - 2) {
+      PrintLog(kDisplayAlways, root_side == kWhite ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       SetPgnTag(kTagResult, root_side == kWhite ? "1-0" : "0-1");
     }
 
-    PrintLog(1, "              time used: %s\n", TimeToText(ShownTime(own_time_used)));
+    PrintLog(kDisplayTime, "              time used: %s\n", TimeToText(ShownTime(own_time_used)));
     ChargeClock(own_time_used, side_to_move);
     WriteMoveRecord(MoveRecordSlot(game_move_number, side_to_move), text);
     last_move_value = value;
@@ -308,7 +308,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
     ChooseMoveToPonder(tree);
 
     side_to_move ^= 1;
-    if (GameOverState(side_to_move) == 1) PrintLog(4095, "1/2-1/2 {stalemate}\n");
+    if (GameOverState(side_to_move) == 1) PrintLog(kDisplayAlways, "1/2-1/2 {stalemate}\n");
   }
 
   if (book_move_played) {
@@ -336,7 +336,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
   if (tournament_mode) {
     snprintf(command_line, sizeof(command_line), "clock");
     Option(tree);
-    PrintLog(128, "if clocks are wrong, use 'clock' command to adjust them\n");
+    PrintLog(kDisplayGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
   }
 }
 
@@ -351,7 +351,7 @@ void MainLoop(search_block* tree) {
     if (gui_mode && !features_announced) {
       // xboard mode keeps level 128 off the screen: this reaches the log only.
       features_announced = 1;
-      PrintLog(128, "feature done=1\n");
+      PrintLog(kDisplayGeneral, "feature done=1\n");
     }
     int r = 0;
     int value = 0;

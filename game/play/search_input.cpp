@@ -73,7 +73,7 @@ int PonderMoveTyped() {
     searching_own_move = 1;
     // The engine's time for its move runs from now.
     command_time = search_start_time = search_begin_time = ClockCentiseconds();
-    PrintLog(128, "predicted move made.\n");
+    PrintLog(kDisplayGeneral, "predicted move made.\n");
     return 0;
   }
   if (move) {
@@ -85,7 +85,7 @@ int PonderMoveTyped() {
     search_abort = 1;
     return 1;
   }
-  PrintLog(4095, "Illegal move: %s\n", words[0]);
+  PrintLog(kDisplayAlways, "Illegal move: %s\n", words[0]);
   return 0;
 }
 
@@ -100,7 +100,7 @@ int RunTypedCommand() {
     case 2:
     case 3:
       if (searching_own_move && result == 2) {
-        PrintLog(128, "command not legal now.\n");
+        PrintLog(kDisplayGeneral, "command not legal now.\n");
         return 0;
       }
       search_abort = 1;
@@ -119,7 +119,7 @@ int RunTypedCommand() {
         return 1;
       }
       if (searching_ponder) return PonderMoveTyped();
-      PrintLog(4095, "unrecognized/illegal command: %s\n", words[0]);
+      PrintLog(kDisplayAlways, "unrecognized/illegal command: %s\n", words[0]);
       return 0;
     default:
       return 0;
@@ -138,7 +138,7 @@ void ConsoleStatus(int ply) {
 void XboardStatus() {
   const search_block* tree = search_blocks[0];
   int left = 0;
-  for (int i = 0; i < root_list_size; i++) left += !(root_list[i].flags & 0x80);
+  for (int i = 0; i < root_list_size; i++) left += !(root_list[i].flags & kRootLate);
   printf("stat01: %d ", ClockCentiseconds() - search_start_time);
   printf("%llu ", static_cast<unsigned long long>(tree->node_count.load()));
   printf("%d ", iteration_depth);
@@ -174,12 +174,12 @@ void CheckInputDuringSearch(int ply) {
     }
     word_count = SplitIntoWords(command_line, words, " \t;");
     if (word_count == 0) {
-      PrintLog(128, "ok.\n");
+      PrintLog(kDisplayGeneral, "ok.\n");
       break;
     }
     if (strcmp(words[0], ".")) {
       const int number = PonderCountsBlackMove() ? game_move_number - 1 : game_move_number;
-      PrintLog(128, "%s(%d): %s\n", side_to_move ? "White" : "Black", number, command_line);
+      PrintLog(kDisplayGeneral, "%s(%d): %s\n", side_to_move ? "White" : "Black", number, command_line);
     }
     if (!strcmp(words[0], ".")) {
       if (gui_mode) {
@@ -214,7 +214,7 @@ void ShowSplitProgress(search_block* block, int first, int indent, int last) {
   if (last > kPlySlots - 2) last = kPlySlots - 2;
   if (first == 1) {
     int left = 0;
-    for (int i = 0; i < root_list_size; i++) left += !(root_list[i].flags & 0x100);
+    for (int i = 0; i < root_list_size; i++) left += !(root_list[i].flags & kRootTaken);
     Append(text, size, &length, "%d:%d/%d  ", 1, left, root_list_size);
   } else {
     for (int i = 0; i < indent - 6; i++) Append(text, size, &length, " ");

@@ -65,30 +65,30 @@ int FreeSlotIndex(const opponent_list& list) {
 }
 
 void PrintList(const opponent_list& list) {
-  PrintLog(128, "%s List:\n", list.title);
+  PrintLog(kDisplayGeneral, "%s List:\n", list.title);
   for (int slot = 0; slot < kListSlots; slot++) {
     if (!list.names[slot]) continue;
-    PrintLog(128, "%s", list.names[slot]);
-    if (list.book_paths[slot]) PrintLog(128, "  book=%s", list.book_paths[slot]);
-    if (list.personality_paths[slot]) PrintLog(128, "  personality=%s", list.personality_paths[slot]);
-    PrintLog(128, "\n");
+    PrintLog(kDisplayGeneral, "%s", list.names[slot]);
+    if (list.book_paths[slot]) PrintLog(kDisplayGeneral, "  book=%s", list.book_paths[slot]);
+    if (list.personality_paths[slot]) PrintLog(kDisplayGeneral, "  personality=%s", list.personality_paths[slot]);
+    PrintLog(kDisplayGeneral, "\n");
   }
 }
 
 // "+name": added even when it is there already. Returns the slot, or -1 when the list is full.
 int AddName(opponent_list& list, const char* name) {
-  if (FindName(list, name) >= 0) PrintLog(128, "Warning: %s is already in %s list.\n", name, list.title);
+  if (FindName(list, name) >= 0) PrintLog(kDisplayGeneral, "Warning: %s is already in %s list.\n", name, list.title);
   const int slot = FreeSlotIndex(list);
   if (slot < 0) {
-    PrintLog(4095, "ERROR!  %s list is full at 128 entries\n", list.title);
+    PrintLog(kDisplayAlways, "ERROR!  %s list is full at 128 entries\n", list.title);
     return -1;
   }
   list.names[slot] = CopyText(name);
   if (!list.names[slot]) {
-    PrintLog(4095, "ERROR!  no memory for %s in %s list\n", name, list.title);
+    PrintLog(kDisplayAlways, "ERROR!  no memory for %s in %s list\n", name, list.title);
     return -1;
   }
-  PrintLog(128, "%s added to %s list.\n", name, list.title);
+  PrintLog(kDisplayGeneral, "%s added to %s list.\n", name, list.title);
   return slot;
 }
 
@@ -105,7 +105,7 @@ void PlayerFilePath(char* path, int size, int book, const char* file) {
   }
   FILE* test = fopen(path, "rb");
   if (!test) {
-    PrintLog(4095, book ? "ERROR  book file %s can not be opened\n"
+    PrintLog(kDisplayAlways, book ? "ERROR  book file %s can not be opened\n"
                         : "ERROR  personality file %s can not be opened\n",
              path);
     path[0] = 0;
@@ -115,7 +115,7 @@ void PlayerFilePath(char* path, int size, int book, const char* file) {
 }
 
 void PlayingAComputer() {
-  PrintLog(128, "playing a computer!\n");
+  PrintLog(kDisplayGeneral, "playing a computer!\n");
   StoreSetting(&usage_percent, 0);
   opponent_is_computer = 1;
   book_width = 1;
@@ -124,11 +124,11 @@ void PlayingAComputer() {
 // The special player's book and personality, when the list gives them.
 void UseSpecialPlayer(search_block* tree, int slot, const char* name) {
   const opponent_list& list = opponent_lists[kListSP];
-  PrintLog(128, "playing a special player!\n");
+  PrintLog(kDisplayGeneral, "playing a special player!\n");
   if (const char* path = list.book_paths[slot]) {
     FILE* book = fopen(path, "rb");
     if (!book) {
-      PrintLog(4095, "Error!  unable to open %s for player %s.\n", path, name);
+      PrintLog(kDisplayAlways, "Error!  unable to open %s for player %s.\n", path, name);
     } else {
       if (player_book) fclose(player_book);
       player_book = selection_book = book;
@@ -186,7 +186,7 @@ int NameCommand(search_block* tree) {
   snprintf(own, sizeof(own), "Tolvin %s", kVersionText);
   SetPgnTag(side_to_move == kWhite ? kTagWhite : kTagBlack, name);
   SetPgnTag(side_to_move == kWhite ? kTagBlack : kTagWhite, own);
-  PrintLog(128, "Tolvin %s vs %s\n", kVersionText, name);
+  PrintLog(kDisplayGeneral, "Tolvin %s vs %s\n", kVersionText, name);
   for (char* c = name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
 
   if (tournament_mode != 1) {
@@ -194,7 +194,7 @@ int NameCommand(search_block* tree) {
     if (FindName(opponent_lists[kListC], name) >= 0) PlayingAComputer();
     for (const titled_player& title : kTitledPlayers) {
       if (FindName(opponent_lists[title.list], name) < 0) continue;
-      PrintLog(128, "%s", title.message);
+      PrintLog(kDisplayGeneral, "%s", title.message);
       book_width = title.book_width;
       draw_accepts_on = 1;
       if (resign_threshold > title.resign_threshold) resign_threshold = title.resign_threshold;
@@ -265,7 +265,7 @@ int ListCommand(search_block*) {
       const int slot = FindName(list, item + 1);
       if (slot < 0) continue;
       FreeSlot(list, slot);
-      PrintLog(128, "%s removed from %s list.\n", item + 1, list.title);
+      PrintLog(kDisplayGeneral, "%s removed from %s list.\n", item + 1, list.title);
       if (slot == player) player = -1;
     } else if (!strcmp(item, "clear")) {
       for (int slot = 0; slot < kListSlots; slot++) FreeSlot(list, slot);

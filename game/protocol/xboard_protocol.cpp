@@ -12,6 +12,9 @@ int pending_pong = 0;
 int pong_pending = 0;
 char book_reply_text[16] = "";
 
+// What xboard mode keeps of the display mask: move numbers, ply-1 node counts and the high bits.
+constexpr int32_t kXboardDisplayMask = 0xf40;
+
 int ShownCpuCount() {
   const int threads = thread_limit.load();
   return threads > 1 ? threads : 1;
@@ -23,7 +26,7 @@ int XboardCommand(search_block*) {
   if (gui_mode) return 1;
   IgnoreInterruptSignal();
   gui_mode = 1;
-  StoreSetting(&display_mask, display_mask & 0xf40);
+  StoreSetting(&display_mask, display_mask & kXboardDisplayMask);
   ansi_on = 0;
   const int cpus = ShownCpuCount();
   const char* plural = cpus > 1 ? "s" : "";
@@ -37,16 +40,16 @@ int XboardCommand(search_block*) {
 int ProtoverCommand(search_block*) {
   const int version = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (version < 1 || version > 3) {
-    PrintLog(4095, "ERROR, bogus xboard protocol version received.\n");
+    PrintLog(kDisplayAlways, "ERROR, bogus xboard protocol version received.\n");
     return 1;
   }
   if (version == 1) return 1;
-  PrintLog(4095, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
-  PrintLog(4095, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
-  PrintLog(4095, "feature myname=\"Tolvin-%s\" name=1\n", kVersionText);
-  PrintLog(4095, "feature playother=1 colors=0\n");
-  PrintLog(4095, "feature variants=\"normal,nocastle\"\n");
-  PrintLog(4095, "feature done=1\n");
+  PrintLog(kDisplayAlways, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
+  PrintLog(kDisplayAlways, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+  PrintLog(kDisplayAlways, "feature myname=\"Tolvin-%s\" name=1\n", kVersionText);
+  PrintLog(kDisplayAlways, "feature playother=1 colors=0\n");
+  PrintLog(kDisplayAlways, "feature variants=\"normal,nocastle\"\n");
+  PrintLog(kDisplayAlways, "feature done=1\n");
   features_announced = 1;
   return 1;
 }
@@ -55,7 +58,7 @@ int ProtoverCommand(search_block*) {
 // was read. Otherwise the answer waits until the engine's move (if it thinks) has been sent.
 int PingCommand(search_block*) {
   if (searching_ponder) {
-    PrintLog(4095, "pong %s\n", words[1]);
+    PrintLog(kDisplayAlways, "pong %s\n", words[1]);
     return 1;
   }
   pending_pong = WordNumber(words[1], INT32_MIN, INT32_MAX);
@@ -65,7 +68,7 @@ int PingCommand(search_block*) {
 
 void AnswerPendingPong() {
   if (!pong_pending) return;
-  PrintLog(4095, "pong %d\n", pending_pong);
+  PrintLog(kDisplayAlways, "pong %d\n", pending_pong);
   pong_pending = 0;
   pending_pong = 0;
 }
@@ -89,7 +92,7 @@ int BkCommand(search_block*) {
 int XboardOnlyCommand(search_block*) { return gui_mode; }
 
 int RejectedCommand(search_block*) {
-  PrintLog(4095, "ERROR.  feature %s rejected by xboard\n", words[1]);
+  PrintLog(kDisplayAlways, "ERROR.  feature %s rejected by xboard\n", words[1]);
   return 1;
 }
 
@@ -103,6 +106,6 @@ int VariantCommand(search_block*) {
 // ics: chess-server mode; ply-1 moves are no longer shown as they are searched.
 int IcsCommand(search_block*) {
   server_mode = 1;
-  StoreSetting(&display_mask, display_mask & 0xfdf);
+  StoreSetting(&display_mask, display_mask & (kDisplayAll ^ kDisplayMoves));
   return 1;
 }
