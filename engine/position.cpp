@@ -153,18 +153,23 @@ void RebuildPositionState(search_block* tree) {
 
 void SetupStartPosition(search_block* tree) {
   if (start_position_text[0]) {
-    static char storage[kMaxWords][kWordSize];
-    static char* fields[kMaxWords];
-    for (int i = 0; i < kMaxWords; i++) fields[i] = storage[i];
-    const int n = SplitIntoWords(start_position_text, fields, " ;");
-    SetPositionFromFen(tree, n, fields, 1);
+    SetPositionFromFen(tree, start_position_text, 1);
   } else {
     SetupStandardArray(tree);
   }
   FillMobilitySets(tree);
 }
 
-void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text) {
+int SetPositionFromFen(search_block* tree, const char* fen, int from_start_text) {
+  // Words of their own: a caller may be holding the command line's words.
+  static char storage[kMaxWords][kWordSize];
+  static char* fields[kMaxWords];
+  for (int i = 0; i < kMaxWords; i++) fields[i] = storage[i];
+  const int n = SplitIntoWords(fen, fields, kFenDelimiters);
+  return SetPositionFromFen(tree, n, fields, from_start_text);
+}
+
+int SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text) {
   static const char kEmpty[] = "";
   const char* placement = nwords >= 1 ? fen_words[0] : kEmpty;
   int8_t board[64] = {};
@@ -260,7 +265,7 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
     PrintLog(kDisplayAlways, "bad string = \"%s\"\n", from_start_text ? start_position_text : placement);
     SetupStandardArray(tree);
     PrintLog(kDisplayAlways, "Illegal position, using normal initial chess position\n");
-    return;
+    return 0;
   }
   if (log_stream) {
     PrintBoard(log_stream, p);
@@ -279,6 +284,7 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
     }
     moves_out_of_book = 0;
   }
+  return 1;
 }
 
 int CheckPositionLegal(search_block* tree) {

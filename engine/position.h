@@ -44,7 +44,16 @@ struct search_block;
 
 void SetupStartPosition(search_block* tree);
 void RebuildPositionState(search_block* tree);
-void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text);
+// The characters a FEN text is split at into its fields.
+constexpr const char* kFenDelimiters = " \t;=";
+// Sets the block's position from a FEN text: the placement, side to move, castling and en-passant
+// fields (later fields are not read). A bad text is reported as setboard reports it and leaves
+// the start array instead; a good one is printed to the log as a board. With from_start_text the
+// text is start_position_text and the results of earlier searches stay. 1 when the text was
+// taken, 0 when the start array stands in its place.
+int SetPositionFromFen(search_block* tree, const char* fen, int from_start_text = 0);
+// The same from the fields already split into words.
+int SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text);
 int CheckPositionLegal(search_block* tree);
 void CheckPositionConsistency(search_block* tree, int ply, packed_move move, const char* caller_tag);
 void ClearRepetitionLists();

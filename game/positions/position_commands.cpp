@@ -1,21 +1,28 @@
 // Commands that set the game position: "setboard" and a bare FEN line.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "game/commands.h"
 
 namespace {
 
-// Sets block 0's position from the FEN fields words[first..] of the line, split again so that
-// "/" stays inside the placement, and starts the game record afresh from it.
+// Sets block 0's position from the FEN of the line (after its first word when first is 1), the
+// line split again so that "/" stays inside the placement, and starts the game record afresh
+// from it.
 int SetPositionFromLine(int first) {
-  word_count = SplitIntoWords(command_line, words, " \t;=");
+  word_count = SplitIntoWords(command_line, words, kFenDelimiters);
   if (word_count - first < 2) {
     printf("usage:  setboard <fen>\n");
     fflush(stdout);
     return 1;
   }
-  SetPositionFromFen(search_blocks[0], word_count - first, words + first, 0);
+  const char* fen = command_line;
+  if (first) {
+    fen += strspn(fen, kFenDelimiters);
+    fen += strcspn(fen, kFenDelimiters);
+  }
+  SetPositionFromFen(search_blocks[0], fen);
   game_move_number = 1;
   // With Black to move, White's first move is a pass in the game record.
   if (side_to_move == kBlack) {
