@@ -1,4 +1,5 @@
-// The search: search-wide state, move selection, quiescence, alpha-beta, root search, iterative deepening and pondering.
+// The search: search-wide state and root move flags, move selection, quiescence, alpha-beta,
+// root search, iterative deepening and pondering.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
-// Squares, colours, pieces and packed moves: the types every part of the engine shares.
+// What every part of the engine shares: squares, colours, pieces, packed moves, the score and
+// mate bounds, the relaxed counter and the pseudo-random generator.
 #pragma once
 
 #include <atomic>
