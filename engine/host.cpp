@@ -43,6 +43,7 @@ int book_search_active = 0;
 int server_mode = 0;
 int tournament_mode = 0;
 int opponent_is_computer = 0;
+FILE* move_record_file = nullptr;
 
 // Output switches.
 int post_on = 0;

@@ -76,6 +76,9 @@ extern int book_search_active;  // the search runs over the book moves only
 extern int server_mode;         // chess-server mode
 extern int tournament_mode;       // 1: "mode tournament"
 extern int opponent_is_computer;  // set by "computer" and the C list
+// The open game-history file game.NNN ("%9s\n" per half-move), or NULL: the program opens and
+// writes it; the EPD Kit beside the program reads it, so it stands below both.
+extern FILE* move_record_file;
 
 // ---- Output switches the search reads ------------------------------------------------------
 

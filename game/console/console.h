@@ -71,7 +71,7 @@ extern char rc_path[kPathSize];
 void ReadPathsFromEnvironment();
 
 extern int log_number;          // number of the next log/game pair; 0 until one is chosen
-extern FILE* move_record_file;  // the open game.NNN, or NULL
+// move_record_file, the open game.NNN, stands in engine/host.h: the EPD Kit reads it.
 
 // Program entry: start-up, then the main loop; never returns.
 [[noreturn]] void Main(int argc, char** argv);

@@ -10,7 +10,6 @@
 #include "game/commands.h"
 
 int log_number = 0;
-FILE* move_record_file = nullptr;
 
 // Names of the files of the current pair; empty when none is open (or they were removed).
 static char log_file_name[256];
