@@ -12,8 +12,6 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "game/positions/game_records.h"
-#include "game/positions/pgn_import.h"
 #include "game/positions/pgn_reader.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,6 @@
 
 #include "engine/engine.h"
 #include "game/commands.h"
-#include "game/positions/game_records.h"
-#include "game/positions/pgn_import.h"
 #include "game/positions/pgn_reader.h"
 #include "platform/platform.h"
 

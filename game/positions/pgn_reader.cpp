@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine.h"
 #include "game/game.h"
-#include "game/positions/game_records.h"
 
 int pgn_line_number = 0;
 int pgn_movetext_pending = 0;

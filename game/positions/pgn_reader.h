@@ -25,7 +25,9 @@
 
 #include <cstdio>
 
-#include "engine/engine.h"
+#include "engine/types.h"
+
+struct search_block;
 
 // Modes of ReadPgnToken.
 enum {

@@ -5,7 +5,6 @@
 
 #include "engine/engine.h"
 #include "game/commands.h"
-#include "game/positions/game_records.h"
 
 namespace {
 
@@ -115,28 +114,6 @@ const char* PositionToFenText(const search_block* tree, int wtm) {
 void StoreStartPositionText() {
   snprintf(start_position_text, kStartTextSize, "%s",
            PositionToFenText(search_blocks[0], side_to_move));
-}
-
-void SetGamePositionFromText(const char* fen) {
-  // At most eight fields are looked at; a FEN has six.
-  constexpr int kFields = 8;
-  static char storage[kFields][kWordSize];
-  char* fields[kFields];
-  int count = 0;
-  const char* p = fen;
-  while (*p && count < kFields) {
-    while (*p && strchr(" \t;=", *p)) p++;
-    if (!*p) break;
-    int n = 0;
-    while (*p && !strchr(" \t;=", *p)) {
-      if (n < kWordSize - 1) storage[count][n++] = *p;
-      p++;
-    }
-    storage[count][n] = 0;
-    fields[count] = storage[count];
-    count++;
-  }
-  SetGamePositionFromFen(count, fields);
 }
 
 // savepos [file | *]: the position as a setboard line on the console or into a file (followed

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/commands.h"
-#include "game/positions/game_records.h"
 #include "game/positions/pgn_reader.h"
 #include "tests/support/engine_setup.h"
 
