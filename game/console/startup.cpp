@@ -99,8 +99,7 @@ void InitializeProgram() {
   // Files are opened without line-end translation from here on; on this system that is always so.
   // SEAM(epdkit): EGStartup().
   block0->move_bounds[1] = block0->move_buffer;
-  // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
-  // their messages, and check the version stamp of book.bin.
+  OpenBookFiles();
   OpenNextLogPair(0);
   AllocateHashTables();
   AllocateSplitBlocks(0);
