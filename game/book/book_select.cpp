@@ -217,8 +217,14 @@ packed_move BookPonderMove(search_block* tree, int wtm) {
 }
 
 int SelectBookMove(search_block* tree, int wtm, int root_list_prepared) {
-  if (moves_out_of_book >= 7) return 0;
-  if (!root_list_prepared) BuildRootMoveList(wtm);
+  // Without book.bin no move comes from the book; the search's root list and node count are
+  // then left as they stand.
+  if (moves_out_of_book >= 7 || !book_file) return 0;
+  if (!root_list_prepared) {
+    const uint64_t nodes = tree->node_count.load(std::memory_order_relaxed);
+    BuildRootMoveList(wtm);
+    tree->node_count.store(nodes, std::memory_order_relaxed);
+  }
   const uint64_t before = tree->position.hash_key;
   const int bucket = BookBucket(before);
   const int roots = root_list_size < kBookCandidateLimit ? root_list_size : kBookCandidateLimit;
@@ -247,7 +253,6 @@ int SelectBookMove(search_block* tree, int wtm, int root_list_prepared) {
     }
   }
 
-  if (!book_file) return 0;
   int count = 0;
   const long offset = ReadBookCluster(book_file, bucket, &count);
   book_lookup_offset = offset ? offset : -1;

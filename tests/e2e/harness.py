@@ -29,7 +29,7 @@ Running the program
     The same, but standard input, output and error are a pseudo-terminal, for tests that need
     the program to see a terminal. Echo and output "\\r\\n" translation are switched off, so
     what is read is exactly what the program wrote. ``expect(text)`` waits until the output
-    (since the last expect) holds ``text`` and returns that output up to and including it (without the processor report);
+    (since the last expect) holds ``text`` and returns that output up to and including it (without the processor report and the no-book report);
     ``send(line)`` types a line (a line feed is added); ``send_eof()`` types the end-of-file
     character; ``close()`` sends the end of file, waits for the program and returns a
     ``Result`` (its ``stdout`` is all the output).
@@ -45,7 +45,8 @@ Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
 ``.raw_stdout`` (standard output as printed; ``stdout`` is the same without the one report of
-the machine's processors that start-up prints once, see ``THREADS_REPORT``),
+the machine's processors that start-up prints once, see ``THREADS_REPORT``, and without the
+start-up lines that say no book was found, see ``NO_BOOK_REPORT``),
 ``.timed_out``, ``.dir`` (the directory, removed afterwards unless ``keep``), ``.files``
 (relative path -> bytes for every file left, given ones included), ``.given`` (the paths that
 were written before the start), ``.created`` (sorted paths not given), ``.text(path)``
@@ -85,9 +86,16 @@ THREADS_REPORT = re.compile(
     r"Current ideal CPU is \d+\n(Exchanging nodes 0 and \d+\n)?)")
 
 
+# What start-up prints when the book directory holds no book (book.bin and books.bin missing).
+NO_BOOK_REPORT = re.compile(
+    r"unable to open book file \[[^\]\n]*/book\.bin\]\.\nbook is disabled\n"
+    r"unable to open book file \[[^\]\n]*/books\.bin\]\.\n")
+
+
 def without_threads_report(text):
-    """The text with its first processor report taken out."""
-    return THREADS_REPORT.sub("", text, count=1)
+    """The text with its first processor report and its start-up report of a missing book
+    taken out."""
+    return NO_BOOK_REPORT.sub("", THREADS_REPORT.sub("", text, count=1), count=1)
 
 
 def prompt(number, side="White"):
