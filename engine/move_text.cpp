@@ -2,7 +2,6 @@
 // castling forms, matched against the legal moves of the position. Plies 65 and 66 of the block
 // are the scratch plies.
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/engine.h"
 
@@ -50,53 +49,6 @@ bool Fits(const MovePattern& want, packed_move m) {
   return true;
 }
 
-// The pseudo-legal moves of a pawn, knight, bishop, rook or queen of wtm onto one square, as the
-// generators would give them (the same packing; a pawn arriving on the last rank as its four
-// promotions). Returns the end of the list; list holds room for 64 moves.
-packed_move* MovesOntoSquare(const search_block* tree, int wtm, int piece, int to, packed_move* list) {
-  const position_record& p = tree->position;
-  const int code = p.board[to];
-  if (code && (code > 0) == (wtm == kWhite)) return list;  // an own man stands there
-  const int captured = code < 0 ? -code : code;
-  const bitboard* own = p.side_bitboards[wtm];
-  const bitboard occupied = p.side_bitboards[kWhite][0] | p.side_bitboards[kBlack][0];
-  if (piece != kPawn) {
-    bitboard from_set = piece == kKnight ? knight_attacks[to]
-                        : piece == kBishop ? BishopAttacks(to, occupied)
-                        : piece == kRook   ? RookAttacks(to, occupied)
-                                           : QueenAttacks(to, occupied);
-    for (from_set &= own[piece]; from_set; from_set &= from_set - 1)
-      *list++ = PackMove(LowestSetBit(from_set), to, piece, captured, 0);
-    return list;
-  }
-  const bitboard pawns = own[kPawn];
-  const bool last_rank = RankOf(to) == (wtm ? 7 : 0);
-  auto emit = [&](int from, int taken) {
-    if (!last_rank) {
-      *list++ = PackMove(from, to, kPawn, taken, 0);
-      return;
-    }
-    for (int promote : {kQueen, kRook, kBishop, kKnight}) *list++ = PackMove(from, to, kPawn, taken, promote);
-  };
-  const int back = wtm ? -8 : 8;
-  if (!code) {
-    const int from = to + back;
-    if (from >= 0 && from < 64) {
-      if (pawns & set_mask[from]) {
-        emit(from, 0);
-      } else if (!p.board[from] && RankOf(to) == (wtm ? 3 : 4) && (pawns & set_mask[from + back])) {
-        emit(from + back, 0);
-      }
-    }
-  }
-  const int ep = tree->ply_states[kScratchPly].ep_square;
-  if (code || (ep && to == ep)) {
-    for (bitboard from_set = pawn_attacks[wtm ^ 1][to] & pawns; from_set; from_set &= from_set - 1)
-      emit(LowestSetBit(from_set), code ? captured : (last_rank ? 0 : kPawn));
-  }
-  return list;
-}
-
 // The legal moves at the scratch ply that fit the pattern; returns how many, the first in *found.
 // A pattern that names the target square of a man other than the king looks only at the moves
 // onto that square; any other pattern at every move of the position.
@@ -105,7 +57,7 @@ int MatchLegalMoves(search_block* tree, int wtm, const MovePattern& want, bool e
   packed_move list[kMaxMovesPerPosition];
   packed_move* end;
   if (want.piece >= kPawn && want.piece <= kQueen && want.to_file >= 0 && want.to_rank >= 0) {
-    end = MovesOntoSquare(tree, wtm, want.piece, want.to_rank * 8 + want.to_file, list);
+    end = GenerateMovesOntoSquare(tree, kScratchPly, wtm, want.piece, want.to_rank * 8 + want.to_file, list);
   } else {
     end = GenerateCaptures(tree, kScratchPly, wtm, list);
     end = GenerateQuietMoves(tree, kScratchPly, wtm, end);
