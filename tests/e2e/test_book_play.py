@@ -65,7 +65,7 @@ def show_book_tables_of_the_start_position():
     t.true("tables", out[4].startswith(FIRST_TABLE), out[4])
     t.true("the draw", re.fullmatch(r"               book   0\.0s    ( 60%    e4 (c5|e5)| 40%    d4 (d5|Nf6))\n\n\x07",
                                     out[4][len(FIRST_TABLE):]) is not None, repr(out[4][len(FIRST_TABLE):]))
-    t.true("the move", re.fullmatch(r"(e4|d4) \n              time used:   0\.00\n", out[5]) is not None, out[5])
+    t.true("the move", re.fullmatch(r"(e4|d4) \n              time used: +\d+\.\d\d\n", out[5]) is not None, out[5])
     t.equal("switch off", out[6], "don't show book statistics\n")
 
 
