@@ -241,6 +241,12 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (interval > 3000000) interval = 3000000;
       if (interval < 1) interval = 1;
       check_interval_nodes = static_cast<int32_t>(interval);
+      // A countdown still running from a longer interval (the last search's, or the first
+      // iteration's) is cut to the new one: the clock is looked at as often from the start.
+      // No helper is searching between two iterations.
+      const int32_t per_thread = NodeCheckInterval();
+      for (node_countdown& countdown : nodes_until_check)
+        if (countdown.left > per_thread) countdown.left = per_thread;
 
       // Root searches until the value falls inside the window.
       thread_work[0].store(tree, kRelaxed);
