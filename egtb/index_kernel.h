@@ -56,6 +56,28 @@ constexpr int8_t EGTBSlotOf(int32_t type, int32_t k) {
 inline uint32_t EGTBChoose2(uint32_t x) { return x * (x - 1) / 2; }
 inline uint32_t EGTBChoose3(uint32_t x) { return x * (x - 1) * (x - 2) / 6; }
 
+// Number of ways to put n like men (1-3) on r squares.
+inline uint32_t EGTBGroupRange(uint32_t r, int32_t n) {
+  return n == 1 ? r : n == 2 ? EGTBChoose2(r) : EGTBChoose3(r);
+}
+
+// Group number of n like men (1-3) from their numbers in any order: with c1 < c2 < c3 the
+// sorted numbers, c1 + C(c2,2) + C(c3,3).
+inline uint32_t EGTBGroupNumber(const int32_t* c, int32_t n) {
+  if (n == 1) return static_cast<uint32_t>(c[0]);
+  int32_t lo = c[0] < c[1] ? c[0] : c[1], hi = c[0] < c[1] ? c[1] : c[0];
+  if (n == 2) return static_cast<uint32_t>(lo) + EGTBChoose2(static_cast<uint32_t>(hi));
+  int32_t top = c[2];
+  if (top < hi) {
+    int32_t t = top;
+    top = hi;
+    hi = t < lo ? lo : t;
+    lo = t < lo ? t : lo;
+  }
+  return static_cast<uint32_t>(lo) + EGTBChoose2(static_cast<uint32_t>(hi)) +
+         EGTBChoose3(static_cast<uint32_t>(top));
+}
+
 // True when every square lies on the board and no two coincide.
 inline bool EGTBSquaresDistinct(const int32_t* sq, int32_t n) {
   uint64_t seen = 0;

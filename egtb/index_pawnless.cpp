@@ -1,0 +1,187 @@
+// Index functions of the pawnless five- and six-man tables: two against one (rows 47-110 without
+// pawns), three against a bare king (rows 111-145 without pawns), two against two (rows 146-200)
+// and three against one (rows 266-345). One rule serves them all:
+// - the side to move's pieces are placed beside the other king, one group per type; the group
+//   with more men is the more significant, then the heavier;
+// - the other side's pieces are free: single pieces are numbered first, heaviest first, then the
+//   group of like pieces, each counting the kings, the placed men and the pieces numbered before
+//   it; in the free part the heavier group is the more significant, whatever the numbering order;
+// - index = placed number (the king-pair number when nothing is placed) x free range + free part.
+#include "egtb/index_kernel.h"
+
+namespace {
+
+// One member: a row and a side to move. Men of one group stand next to one another.
+struct EGTBPawnlessMember {
+  int8_t side;               // 0 the side named first to move, 1 the other
+  int8_t offset_types[3];    // placed types in descending order, for the pair offsets
+  int8_t placed_count;       // placed men, most significant group first
+  EGTBMan placed[3];
+  int8_t placed_groups;
+  int8_t placed_size[3];
+  int8_t free_count;         // free men in numbering order
+  EGTBMan free[3];
+  int8_t free_groups;
+  int8_t free_size[3];
+  uint32_t free_weight[3];   // what a free group's number is multiplied by in the free part
+  uint32_t free_range;
+};
+
+struct EGTBTypeGroup {
+  int8_t type;
+  int8_t size;
+};
+
+// Groups of like men of one side, heaviest type first (a row name lists its men that way).
+constexpr int32_t GroupsOf(const EGTBSideMen& men, EGTBTypeGroup* groups) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < men.count; i++) {
+    if (n > 0 && groups[n - 1].type == men.type[i]) {
+      groups[n - 1].size++;
+    } else {
+      groups[n++] = EGTBTypeGroup{men.type[i], 1};
+    }
+  }
+  return n;
+}
+
+constexpr uint32_t Binomial(uint32_t r, int32_t k) {
+  uint32_t v = 1;
+  for (int32_t i = 0; i < k; i++) v = v * (r - i) / (i + 1);
+  return v;
+}
+
+constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side) {
+  EGTBRowMen men = EGTBParseRowName(name);
+  const EGTBSideMen& stm = men.side[side];
+  const EGTBSideMen& other = men.side[1 - side];
+  EGTBPawnlessMember m{};
+  m.side = static_cast<int8_t>(side);
+  for (int32_t i = 0; i < stm.count; i++) m.offset_types[i] = stm.type[i];
+
+  // Placed groups: larger groups first, then heavier (a stable pass by size keeps the weight
+  // order within one size).
+  EGTBTypeGroup groups[3] = {};
+  int32_t n = GroupsOf(stm, groups);
+  for (int32_t size = 3; size >= 1; size--) {
+    for (int32_t g = 0; g < n; g++) {
+      if (groups[g].size != size) continue;
+      m.placed_size[m.placed_groups++] = static_cast<int8_t>(size);
+      for (int32_t k = 0; k < size; k++) {
+        m.placed[m.placed_count++] =
+            EGTBMan{groups[g].type, static_cast<int8_t>(side), EGTBSlotOf(groups[g].type, k)};
+      }
+    }
+  }
+
+  // Free groups: numbered single pieces first, then like pieces; significance by weight.
+  n = GroupsOf(other, groups);
+  int32_t order[3] = {}, count = 0;
+  for (int32_t g = 0; g < n; g++) {
+    if (groups[g].size == 1) order[count++] = g;
+  }
+  for (int32_t g = 0; g < n; g++) {
+    if (groups[g].size > 1) order[count++] = g;
+  }
+  uint32_t range[3] = {};
+  int32_t counted = 2 + m.placed_count;
+  for (int32_t i = 0; i < n; i++) {
+    const EGTBTypeGroup& group = groups[order[i]];
+    range[order[i]] = Binomial(static_cast<uint32_t>(64 - counted), group.size);
+    counted += group.size;
+  }
+  m.free_range = 1;
+  for (int32_t g = n - 1; g >= 0; g--) {
+    for (int32_t i = 0; i < n; i++) {
+      if (order[i] == g) m.free_weight[i] = m.free_range;
+    }
+    m.free_range *= range[g];
+  }
+  for (int32_t i = 0; i < n; i++) {
+    const EGTBTypeGroup& group = groups[order[i]];
+    m.free_size[m.free_groups++] = group.size;
+    for (int32_t k = 0; k < group.size; k++) {
+      m.free[m.free_count++] =
+          EGTBMan{group.type, static_cast<int8_t>(1 - side), EGTBSlotOf(group.type, k)};
+    }
+  }
+  return m;
+}
+
+const int32_t* PairOffsets(const EGTBPawnlessMember& m) {
+  const int8_t* t = m.offset_types;
+  if (m.placed_count == 1) return egtb_offsets1_nopawn[t[0]];
+  if (m.placed_count == 2) return egtb_offsets2_nopawn[t[0]][t[1]];
+  return egtb_offsets3_nopawn[t[0]][t[1]][t[2]];
+}
+
+// The rule. sq holds, in this order: the side-to-move king, the other king, the placed men, the
+// free men. Neither the en-passant square nor the flip is read.
+template <const EGTBPawnlessMember& M>
+uint64_t IndexPawnless(const EGTBSquareList& a, const EGTBSquareList& b, int32_t, int32_t) {
+  constexpr int32_t kPlaced = M.placed_count, kFree = M.free_count;
+  constexpr int32_t kMen = 2 + kPlaced + kFree;
+  const EGTBSquareList* lists[2] = {&a, &b};
+  int32_t sq[kMen];
+  sq[0] = (*lists[M.side])[EGTB_SLOT_KING];
+  sq[1] = (*lists[1 - M.side])[EGTB_SLOT_KING];
+  for (int32_t i = 0; i < kPlaced; i++) sq[2 + i] = (*lists[M.placed[i].list])[M.placed[i].slot];
+  for (int32_t i = 0; i < kFree; i++) sq[2 + kPlaced + i] = (*lists[M.free[i].list])[M.free[i].slot];
+  if (!EGTBSquaresDistinct(sq, kMen)) return EGTB_INVALID_INDEX;
+  EGTBNormalisePawnless(sq, kMen);
+
+  const int32_t stm_king = sq[0], other_king = sq[1];
+  const int32_t pair = egtb_kk_nopawn[stm_king][other_king];
+  if (pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
+  uint32_t placed_number = static_cast<uint32_t>(pair);
+  if constexpr (kPlaced > 0) {
+    int32_t p[3] = {0, 0, 0};
+    for (int32_t i = 0; i < kPlaced; i++) {
+      p[i] = EGTBPlacementNumber(M.placed[i].type, other_king, stm_king, sq[2 + i]);
+      if (p[i] < 0) return EGTB_INVALID_INDEX;
+    }
+    uint32_t combined = 0;
+    for (int32_t g = 0, i = 0; g < M.placed_groups; i += M.placed_size[g], g++) {
+      if (g > 0) {
+        uint32_t r = static_cast<uint32_t>(EGTBPlacementRange(M.placed[i].type, other_king, stm_king));
+        combined *= EGTBGroupRange(r, M.placed_size[g]);
+      }
+      combined += EGTBGroupNumber(p + i, M.placed_size[g]);
+    }
+    placed_number = static_cast<uint32_t>(PairOffsets(M)[pair]) + combined;
+  }
+
+  uint32_t free_number = 0;
+  for (int32_t g = 0, i = 0; g < M.free_groups; i += M.free_size[g], g++) {
+    const int32_t counted = 2 + kPlaced + i;
+    int32_t q[3] = {0, 0, 0};
+    for (int32_t j = 0; j < M.free_size[g]; j++) {
+      const int32_t s = sq[counted + j];
+      q[j] = s - EGTBCountBelow(s, sq, counted);
+    }
+    free_number += EGTBGroupNumber(q, M.free_size[g]) * M.free_weight[g];
+  }
+  return uint64_t(placed_number) * M.free_range + free_number;
+}
+
+}  // namespace
+
+#define EGTB_ROW_PAWNLESS(row, name, flags, entries_wtm, entries_btm)                          \
+  namespace {                                                                                  \
+  constexpr EGTBPawnlessMember egtb_pawnless_##name##_wtm = MakePawnlessMember(#name, 0);     \
+  constexpr EGTBPawnlessMember egtb_pawnless_##name##_btm = MakePawnlessMember(#name, 1);     \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return IndexPawnless<egtb_pawnless_##name##_wtm>(a, b, ep, flip);                         \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return IndexPawnless<egtb_pawnless_##name##_btm>(a, b, ep, flip);                         \
+  }
+#define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_PAWNLESS
+#define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_PAWNLESS
+#define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_PAWNLESS
+#define EGTB_ROW_THREE_ONE_NOPAWN EGTB_ROW_PAWNLESS
+#include "egtb/catalogue.def"
+#undef EGTB_ROW_PAWNLESS
