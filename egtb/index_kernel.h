@@ -1,12 +1,29 @@
 // Shared parts of the index rules of every table family: reading and checking the square lists,
 // normalising squares, king pairs, placement numbers, group numbers and free-square numbers.
 // A family describes each member (row and side) by a constexpr record and turns it into its
-// two named entry points through its rule template; see index_small.cpp.
+// two named entry points through its rule template (EGTB_DEFINE_INDEX_FUNCTIONS); see
+// index_small.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "egtb/egtb.h"
+
+// Defines a row's two index functions, EGTBIndex_<name>_wtm and _btm, as a family's rule
+// template instantiated with the member records that Make(name, side) describes.
+#define EGTB_DEFINE_INDEX_FUNCTIONS(name, Member, Make, Rule)                                 \
+  namespace {                                                                                  \
+  constexpr Member egtb_member_##name##_wtm = Make(#name, 0);                                 \
+  constexpr Member egtb_member_##name##_btm = Make(#name, 1);                                 \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return Rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                    \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return Rule<egtb_member_##name##_btm>(a, b, ep, flip);                                    \
+  }
 
 // One man read from a square list: its placement type (0-5), which list (0 the side named
 // first, 1 the other) and its slot.
@@ -102,14 +119,18 @@ inline bool EGTBNormalisePawns(int32_t* sq, int32_t n, int32_t stm_king, int32_t
 }
 
 // Squares of a pawnless table: the side-to-move king (sq[0]) into the a1-d1-d4 triangle and,
-// when it stands on the diagonal, the other king (sq[1]) on or below the diagonal.
+// when it stands on the diagonal, the other king (sq[1]) on or below the diagonal. Whether to
+// reflect in the diagonal follows the position and is hard to predict: it is chosen per square
+// without a branch.
 inline void EGTBNormalisePawnless(int32_t* sq, int32_t n) {
   int32_t mask = egtb_quadrant_mask[sq[0]];
   for (int32_t i = 0; i < n; i++) sq[i] ^= mask;
-  if (egtb_in_triangle[sq[0]] && (egtb_off_diagonal[sq[0]] || egtb_on_or_below_diagonal[sq[1]])) {
-    return;
+  const bool keep =
+      egtb_in_triangle[sq[0]] && (egtb_off_diagonal[sq[0]] || egtb_on_or_below_diagonal[sq[1]]);
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t reflected = egtb_transpose[sq[i]];
+    sq[i] = keep ? sq[i] : reflected;
   }
-  for (int32_t i = 0; i < n; i++) sq[i] = egtb_transpose[sq[i]];
 }
 
 // Placement number of a man of a type on sq beside the other king, one less when the

@@ -7,6 +7,9 @@
 //   group of like pieces, each counting the kings, the placed men and the pieces numbered before
 //   it; in the free part the heavier group is the more significant, whatever the numbering order;
 // - index = placed number (the king-pair number when nothing is placed) x free range + free part.
+#include <type_traits>
+#include <utility>
+
 #include "egtb/index_kernel.h"
 
 namespace {
@@ -19,10 +22,12 @@ struct EGTBPawnlessMember {
   EGTBMan placed[3];
   int8_t placed_groups;
   int8_t placed_size[3];
+  int8_t placed_start[3];    // first man of each group
   int8_t free_count;         // free men in numbering order
   EGTBMan free[3];
   int8_t free_groups;
   int8_t free_size[3];
+  int8_t free_start[3];
   uint32_t free_weight[3];   // what a free group's number is multiplied by in the free part
   uint32_t free_range;
 };
@@ -66,6 +71,7 @@ constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side) 
   for (int32_t size = 3; size >= 1; size--) {
     for (int32_t g = 0; g < n; g++) {
       if (groups[g].size != size) continue;
+      m.placed_start[m.placed_groups] = m.placed_count;
       m.placed_size[m.placed_groups++] = static_cast<int8_t>(size);
       for (int32_t k = 0; k < size; k++) {
         m.placed[m.placed_count++] =
@@ -99,6 +105,7 @@ constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side) 
   }
   for (int32_t i = 0; i < n; i++) {
     const EGTBTypeGroup& group = groups[order[i]];
+    m.free_start[m.free_groups] = m.free_count;
     m.free_size[m.free_groups++] = group.size;
     for (int32_t k = 0; k < group.size; k++) {
       m.free[m.free_count++] =
@@ -108,11 +115,18 @@ constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side) 
   return m;
 }
 
-const int32_t* PairOffsets(const EGTBPawnlessMember& m) {
-  const int8_t* t = m.offset_types;
-  if (m.placed_count == 1) return egtb_offsets1_nopawn[t[0]];
-  if (m.placed_count == 2) return egtb_offsets2_nopawn[t[0]][t[1]];
-  return egtb_offsets3_nopawn[t[0]][t[1]][t[2]];
+template <const EGTBPawnlessMember& M>
+const int32_t* PairOffsets() {
+  constexpr int8_t t0 = M.offset_types[0], t1 = M.offset_types[1], t2 = M.offset_types[2];
+  if constexpr (M.placed_count == 1) return egtb_offsets1_nopawn[t0];
+  if constexpr (M.placed_count == 2) return egtb_offsets2_nopawn[t0][t1];
+  return egtb_offsets3_nopawn[t0][t1][t2];
+}
+
+// Calls f(std::integral_constant<int32_t, G>) for G = 0 .. sizeof...(G) - 1, unrolled.
+template <typename F, int32_t... G>
+inline void EachGroup(std::integer_sequence<int32_t, G...>, F&& f) {
+  (f(std::integral_constant<int32_t, G>{}), ...);
 }
 
 // The rule. sq holds, in this order: the side-to-move king, the other king, the placed men, the
@@ -141,44 +155,35 @@ uint64_t IndexPawnless(const EGTBSquareList& a, const EGTBSquareList& b, int32_t
       if (p[i] < 0) return EGTB_INVALID_INDEX;
     }
     uint32_t combined = 0;
-    for (int32_t g = 0, i = 0; g < M.placed_groups; i += M.placed_size[g], g++) {
-      if (g > 0) {
-        uint32_t r = static_cast<uint32_t>(EGTBPlacementRange(M.placed[i].type, other_king, stm_king));
-        combined *= EGTBGroupRange(r, M.placed_size[g]);
+    EachGroup(std::make_integer_sequence<int32_t, M.placed_groups>{}, [&](auto g) {
+      constexpr int32_t start = M.placed_start[g], size = M.placed_size[g];
+      if constexpr (g > 0) {
+        const uint32_t r = static_cast<uint32_t>(
+            EGTBPlacementRange(M.placed[start].type, other_king, stm_king));
+        combined *= EGTBGroupRange(r, size);
       }
-      combined += EGTBGroupNumber(p + i, M.placed_size[g]);
-    }
-    placed_number = static_cast<uint32_t>(PairOffsets(M)[pair]) + combined;
+      combined += EGTBGroupNumber(p + start, size);
+    });
+    placed_number = static_cast<uint32_t>(PairOffsets<M>()[pair]) + combined;
   }
 
   uint32_t free_number = 0;
-  for (int32_t g = 0, i = 0; g < M.free_groups; i += M.free_size[g], g++) {
-    const int32_t counted = 2 + kPlaced + i;
+  EachGroup(std::make_integer_sequence<int32_t, M.free_groups>{}, [&](auto g) {
+    constexpr int32_t counted = 2 + kPlaced + M.free_start[g], size = M.free_size[g];
     int32_t q[3] = {0, 0, 0};
-    for (int32_t j = 0; j < M.free_size[g]; j++) {
+    for (int32_t j = 0; j < size; j++) {
       const int32_t s = sq[counted + j];
       q[j] = s - EGTBCountBelow(s, sq, counted);
     }
-    free_number += EGTBGroupNumber(q, M.free_size[g]) * M.free_weight[g];
-  }
+    free_number += EGTBGroupNumber(q, size) * M.free_weight[g];
+  });
   return uint64_t(placed_number) * M.free_range + free_number;
 }
 
 }  // namespace
 
-#define EGTB_ROW_PAWNLESS(row, name, flags, entries_wtm, entries_btm)                          \
-  namespace {                                                                                  \
-  constexpr EGTBPawnlessMember egtb_pawnless_##name##_wtm = MakePawnlessMember(#name, 0);     \
-  constexpr EGTBPawnlessMember egtb_pawnless_##name##_btm = MakePawnlessMember(#name, 1);     \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexPawnless<egtb_pawnless_##name##_wtm>(a, b, ep, flip);                         \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexPawnless<egtb_pawnless_##name##_btm>(a, b, ep, flip);                         \
-  }
+#define EGTB_ROW_PAWNLESS(row, name, flags, entries_wtm, entries_btm) \
+  EGTB_DEFINE_INDEX_FUNCTIONS(name, EGTBPawnlessMember, MakePawnlessMember, IndexPawnless)
 #define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_PAWNLESS
 #define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_PAWNLESS
 #define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_PAWNLESS

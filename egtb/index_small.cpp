@@ -194,17 +194,6 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
 
 }  // namespace
 
-#define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm)                             \
-  namespace {                                                                                  \
-  constexpr EGTBSmallMember egtb_small_##name##_wtm = MakeSmallMember(#name, 0);              \
-  constexpr EGTBSmallMember egtb_small_##name##_btm = MakeSmallMember(#name, 1);              \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexSmall<egtb_small_##name##_wtm>(a, b, ep, flip);                               \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexSmall<egtb_small_##name##_btm>(a, b, ep, flip);                               \
-  }
+#define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm) \
+  EGTB_DEFINE_INDEX_FUNCTIONS(name, EGTBSmallMember, MakeSmallMember, IndexSmall)
 #include "egtb/catalogue.def"

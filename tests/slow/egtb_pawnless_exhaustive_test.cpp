@@ -25,16 +25,11 @@ TEST(EGTBPawnlessExhaustive, KingPairs) {
   const auto& pairs = egtb_ref::Rule().pairs[0];
   const int last = int(pairs.size()) - 1;
   std::vector<Job> jobs;
-  std::vector<std::pair<int, int>> members;
-  for (int row = 36; row <= EGTB_ROWS; row++) {
-    const char* name = egtb_table[row].table_name;
-    if (std::strlen(name) < 5 || std::strchr(name, 'p') != nullptr) continue;
-    for (int side = 0; side < 2; side++) {
-      members.push_back({row, side});
-      jobs.push_back({row, side, last});
-      if (std::strlen(name) == 5) {
-        for (int p = 0; p < last; p += 29) jobs.push_back({row, side, p});
-      }
+  const auto members = egtb_ref::PawnlessMembers();
+  for (const auto& [row, side] : members) {
+    jobs.push_back({row, side, last});
+    if (std::strlen(egtb_table[row].table_name) == 5) {
+      for (int p = 0; p < last; p += 29) jobs.push_back({row, side, p});
     }
   }
   ASSERT_EQ(members.size(), 2u * (40 + 20 + 55 + 80));

@@ -30,12 +30,6 @@ uint64_t Index(EGTBIndexFn fn, const char* white, const char* black, int ep = EG
   return fn(a, b, ep, flip);
 }
 
-// The pawnless rows of five and six men: 47-110 and 111-145 without pawns, 146-200, 266-345.
-bool PawnlessFiveOrSix(int row) {
-  const char* name = egtb_table[row].table_name;
-  return row >= 36 && std::strlen(name) >= 5 && std::strchr(name, 'p') == nullptr;
-}
-
 TEST_F(EGTBIndexPawnless, KnownIndices) {
   struct {
     EGTBIndexFn fn;
@@ -155,58 +149,55 @@ bool OnOneLongDiagonal(int k1, int k2) {
 // function with the lists exchanged.
 TEST_F(EGTBIndexPawnless, RandomPositionsFollowTheRule) {
   RandomPositions random;
-  int members = 0, diagonal_pairs = 0, diagonal_differ = 0;
-  for (int row = 36; row <= EGTB_ROWS; row++) {
-    if (!PawnlessFiveOrSix(row)) continue;
+  int diagonal_pairs = 0, diagonal_differ = 0;
+  const auto members = egtb_ref::PawnlessMembers();
+  for (const auto& [row, side] : members) {
     const EGTBDescriptor& d = egtb_table[row];
     const std::string name = d.table_name;
-    for (int side = 0; side < 2; side++) {
-      SCOPED_TRACE(name + (side ? " btm" : " wtm"));
-      members++;
-      EGTBIndexFn fn = d.index_fn[side];
-      ASSERT_NE(fn, nullptr);
-      for (int n = 0; n < 150; n++) {
-        std::vector<Man> men = random.Next(name, side);
-        EGTBSquareList a, b;
-        egtb_ref::ToLists(men, a, b);
-        const uint64_t index = fn(a, b, EGTB_NO_EN_PASSANT, 0);
-        ASSERT_EQ(index, egtb_ref::PawnlessRuleIndex(men, side));
-        ASSERT_LT(index, d.entries[side]);
-        ASSERT_EQ(fn(a, b, int(random.rng() % 64), 1), index);
-        if (d.table_flags & EGTB_SYMMETRIC) {
-          ASSERT_EQ(d.index_fn[0](b, a, EGTB_NO_EN_PASSANT, 0), d.index_fn[1](a, b, 20, 1));
-        }
-        // Like men in the other slot order.
-        std::vector<Man> swapped = men;
-        std::reverse(swapped.begin(), swapped.end());
-        EGTBSquareList sa, sb;
-        egtb_ref::ToLists(swapped, sa, sb);
-        ASSERT_EQ(fn(sa, sb, EGTB_NO_EN_PASSANT, 0), index);
+    SCOPED_TRACE(name + (side ? " btm" : " wtm"));
+    EGTBIndexFn fn = d.index_fn[side];
+    ASSERT_NE(fn, nullptr);
+    for (int n = 0; n < 150; n++) {
+      std::vector<Man> men = random.Next(name, side);
+      EGTBSquareList a, b;
+      egtb_ref::ToLists(men, a, b);
+      const uint64_t index = fn(a, b, EGTB_NO_EN_PASSANT, 0);
+      ASSERT_EQ(index, egtb_ref::PawnlessRuleIndex(men, side));
+      ASSERT_LT(index, d.entries[side]);
+      ASSERT_EQ(fn(a, b, int(random.rng() % 64), 1), index);
+      if (d.table_flags & EGTB_SYMMETRIC) {
+        ASSERT_EQ(d.index_fn[0](b, a, EGTB_NO_EN_PASSANT, 0), d.index_fn[1](a, b, 20, 1));
+      }
+      // Like men in the other slot order.
+      std::vector<Man> swapped = men;
+      std::reverse(swapped.begin(), swapped.end());
+      EGTBSquareList sa, sb;
+      egtb_ref::ToLists(swapped, sa, sb);
+      ASSERT_EQ(fn(sa, sb, EGTB_NO_EN_PASSANT, 0), index);
 
-        int kings[2] = {men[0].sq, 0};
-        for (const Man& m : men) {
-          if (m.kind == 5 && m.colour == 1) kings[1] = m.sq;
-        }
-        const bool diagonal = OnOneLongDiagonal(kings[0], kings[1]);
-        for (int g = 1; g < 8; g++) {
-          std::vector<Man> image = men;
-          for (Man& m : image) m.sq = egtb_ref::Symmetry(m.sq, g);
-          EGTBSquareList ia, ib;
-          egtb_ref::ToLists(image, ia, ib);
-          const uint64_t image_index = fn(ia, ib, EGTB_NO_EN_PASSANT, 0);
-          // g < 4 keeps every diagonal a diagonal of the same direction; g >= 4 reflects.
-          if (!diagonal || g < 4) {
-            ASSERT_EQ(image_index, index) << "image " << g;
-          } else {
-            ASSERT_EQ(image_index, egtb_ref::PawnlessRuleIndex(image, side)) << "image " << g;
-            diagonal_pairs++;
-            diagonal_differ += image_index != index;
-          }
+      int kings[2] = {men[0].sq, 0};
+      for (const Man& m : men) {
+        if (m.kind == 5 && m.colour == 1) kings[1] = m.sq;
+      }
+      const bool diagonal = OnOneLongDiagonal(kings[0], kings[1]);
+      for (int g = 1; g < 8; g++) {
+        std::vector<Man> image = men;
+        for (Man& m : image) m.sq = egtb_ref::Symmetry(m.sq, g);
+        EGTBSquareList ia, ib;
+        egtb_ref::ToLists(image, ia, ib);
+        const uint64_t image_index = fn(ia, ib, EGTB_NO_EN_PASSANT, 0);
+        // g < 4 keeps every diagonal a diagonal of the same direction; g >= 4 reflects.
+        if (!diagonal || g < 4) {
+          ASSERT_EQ(image_index, index) << "image " << g;
+        } else {
+          ASSERT_EQ(image_index, egtb_ref::PawnlessRuleIndex(image, side)) << "image " << g;
+          diagonal_pairs++;
+          diagonal_differ += image_index != index;
         }
       }
     }
   }
-  EXPECT_EQ(members, 2 * (40 + 20 + 55 + 80));
+  EXPECT_EQ(members.size(), 2u * (40 + 20 + 55 + 80));
   EXPECT_GT(diagonal_pairs, 0);
   EXPECT_GT(diagonal_differ, 0);
 }
@@ -273,22 +264,19 @@ TEST_F(EGTBIndexPawnless, WildListsStayInBounds) {
   std::mt19937 rng(777);
   std::uniform_int_distribution<int> square(0, 63), any(-70, 200);
   int invalid = 0, valid = 0;
-  for (int row = 36; row <= EGTB_ROWS; row++) {
-    if (!PawnlessFiveOrSix(row)) continue;
-    for (int side = 0; side < 2; side++) {
-      for (int n = 0; n < 400; n++) {
-        EGTBSquareList a, b;
-        for (int i = 0; i < 16; i++) {
-          a[i] = rng() % 8 == 0 ? any(rng) : square(rng);
-          b[i] = rng() % 8 == 0 ? any(rng) : square(rng);
-        }
-        const uint64_t index = egtb_table[row].index_fn[side](a, b, any(rng), any(rng));
-        if (index == EGTB_INVALID_INDEX) {
-          invalid++;
-        } else {
-          valid++;
-          ASSERT_LT(index, uint64_t(1) << 33) << egtb_table[row].table_name << side;
-        }
+  for (const auto& [row, side] : egtb_ref::PawnlessMembers()) {
+    for (int n = 0; n < 400; n++) {
+      EGTBSquareList a, b;
+      for (int i = 0; i < 16; i++) {
+        a[i] = rng() % 8 == 0 ? any(rng) : square(rng);
+        b[i] = rng() % 8 == 0 ? any(rng) : square(rng);
+      }
+      const uint64_t index = egtb_table[row].index_fn[side](a, b, any(rng), any(rng));
+      if (index == EGTB_INVALID_INDEX) {
+        invalid++;
+      } else {
+        valid++;
+        ASSERT_LT(index, uint64_t(1) << 33) << egtb_table[row].table_name << side;
       }
     }
   }
@@ -300,16 +288,13 @@ TEST_F(EGTBIndexPawnless, WildListsStayInBounds) {
 // seventh and eighth ranks, where the largest indices lie: the largest legal index is entries - 1
 // (trims included), every index is the rule's, within the pair's own indices and unshared.
 TEST_F(EGTBIndexPawnless, TopOfTheLastKingPair) {
-  for (int row = 36; row <= EGTB_ROWS; row++) {
-    if (!PawnlessFiveOrSix(row)) continue;
-    for (int side = 0; side < 2; side++) {
-      const EGTBDescriptor& d = egtb_table[row];
-      SCOPED_TRACE(std::string(d.table_name) + (side ? " btm" : " wtm"));
-      egtb_ref::PairReport r = egtb_ref::CheckPawnlessPair(row, side, 27, 63, 48);
-      EXPECT_GT(r.legal, 0u);
-      EXPECT_EQ(r.top, d.entries[side]);
-      EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span, 0u) << r.first_fault;
-    }
+  for (const auto& [row, side] : egtb_ref::PawnlessMembers()) {
+    const EGTBDescriptor& d = egtb_table[row];
+    SCOPED_TRACE(std::string(d.table_name) + (side ? " btm" : " wtm"));
+    egtb_ref::PairReport r = egtb_ref::CheckPawnlessPair(row, side, 27, 63, 48);
+    EXPECT_GT(r.legal, 0u);
+    EXPECT_EQ(r.top, d.entries[side]);
+    EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span, 0u) << r.first_fault;
   }
 }
 

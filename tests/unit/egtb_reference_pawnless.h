@@ -14,6 +14,19 @@
 
 namespace egtb_ref {
 
+// The members (row, side to move) of the pawnless five- and six-man rows: 47-110 and 111-145
+// without pawns, 146-200 and 266-345.
+inline std::vector<std::pair<int, int>> PawnlessMembers() {
+  std::vector<std::pair<int, int>> members;
+  for (int row = 36; row <= EGTB_ROWS; row++) {
+    const std::string name = egtb_table[row].table_name;
+    if (name.size() < 5 || name.find('p') != std::string::npos) continue;
+    members.push_back({row, 0});
+    members.push_back({row, 1});
+  }
+  return members;
+}
+
 // A run of like men of one side: kind 1-4 (knight..queen) and how many.
 struct Run {
   int kind;
