@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
       sum += c.fn(c.a, c.b, EGTB_NO_EN_PASSANT, 0);
       if (++k == calls.size()) k = 0;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double ns = seconds * 1e9 / double(total);
     printf("%-42s %6zu positions  %6.2f ns per call  (checksum %llu)\n", f.name, calls.size(), ns,
            static_cast<unsigned long long>(sum % 1000));

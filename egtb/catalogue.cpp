@@ -5,21 +5,19 @@
 // Rows of a family whose index functions exist hold them; every other row holds null.
 #define EGTB_ROW(row, name, flags, entries_wtm, entries_btm) \
   {row, flags, {nullptr, nullptr}, #name, {entries_wtm, entries_btm}, {}, {}, {}, {}, {}},
-#define EGTB_ROW_BUILT(row, name, flags, entries_wtm, entries_btm)                          \
+#define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm)                          \
   {row, flags, {EGTBIndex_##name##_wtm, EGTBIndex_##name##_btm}, #name,                  \
    {entries_wtm, entries_btm}, {}, {}, {}, {}, {}},
-#define EGTB_ROW_SMALL EGTB_ROW_BUILT
-#define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_BUILT
-#define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_BUILT
-#define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_BUILT
-#define EGTB_ROW_THREE_ONE_NOPAWN EGTB_ROW_BUILT
+#define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_SMALL
+#define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_SMALL
+#define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_SMALL
+#define EGTB_ROW_THREE_ONE_NOPAWN EGTB_ROW_SMALL
 
 EGTBDescriptor egtb_table[EGTB_ROWS + 1] = {
     {0, EGTB_SYMMETRIC, {nullptr, nullptr}, "kk", {0, 0}, {}, {}, {}, {}, {}},
 #include "egtb/catalogue.def"
 };
 #undef EGTB_ROW
-#undef EGTB_ROW_BUILT
 
 int32_t EGTBPartCount(int32_t row, int32_t side) {
   if (row < 0 || row > EGTB_ROWS || side < 0 || side > 1) return 0;

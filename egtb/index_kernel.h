@@ -1,29 +1,12 @@
 // Shared parts of the index rules of every table family: reading and checking the square lists,
 // normalising squares, king pairs, placement numbers, group numbers and free-square numbers.
 // A family describes each member (row and side) by a constexpr record and turns it into its
-// two named entry points through its rule template (EGTB_DEFINE_INDEX_FUNCTIONS); see
-// index_small.cpp.
+// two named entry points through its rule template; see index_small.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "egtb/egtb.h"
-
-// Defines a row's two index functions, EGTBIndex_<name>_wtm and _btm, as a family's rule
-// template instantiated with the member records that Make(name, side) describes.
-#define EGTB_DEFINE_INDEX_FUNCTIONS(name, Member, Make, Rule)                                 \
-  namespace {                                                                                  \
-  constexpr Member egtb_member_##name##_wtm = Make(#name, 0);                                 \
-  constexpr Member egtb_member_##name##_btm = Make(#name, 1);                                 \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return Rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                    \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return Rule<egtb_member_##name##_btm>(a, b, ep, flip);                                    \
-  }
 
 // One man read from a square list: its placement type (0-5), which list (0 the side named
 // first, 1 the other) and its slot.
@@ -73,26 +56,20 @@ constexpr int8_t EGTBSlotOf(int32_t type, int32_t k) {
 inline uint32_t EGTBChoose2(uint32_t x) { return x * (x - 1) / 2; }
 inline uint32_t EGTBChoose3(uint32_t x) { return x * (x - 1) * (x - 2) / 6; }
 
-// Number of ways to put n like men (1-3) on r squares.
-inline uint32_t EGTBGroupRange(uint32_t r, int32_t n) {
-  return n == 1 ? r : n == 2 ? EGTBChoose2(r) : EGTBChoose3(r);
-}
-
-// Group number of n like men (1-3) from their numbers in any order: with c1 < c2 < c3 the
-// sorted numbers, c1 + C(c2,2) + C(c3,3).
-inline uint32_t EGTBGroupNumber(const int32_t* c, int32_t n) {
-  if (n == 1) return static_cast<uint32_t>(c[0]);
-  int32_t lo = c[0] < c[1] ? c[0] : c[1], hi = c[0] < c[1] ? c[1] : c[0];
-  if (n == 2) return static_cast<uint32_t>(lo) + EGTBChoose2(static_cast<uint32_t>(hi));
-  int32_t top = c[2];
-  if (top < hi) {
-    int32_t t = top;
-    top = hi;
-    hi = t < lo ? lo : t;
-    lo = t < lo ? t : lo;
+// Squares of a member's men into sq: the side-to-move king, the other king, then the placed and
+// the free men (EGTBMan records with `list` and `slot`) in the member's order.
+template <typename Member>
+inline void EGTBReadMen(const Member& m, const EGTBSquareList& a, const EGTBSquareList& b,
+                        int32_t* sq) {
+  const EGTBSquareList* lists[2] = {&a, &b};
+  sq[0] = (*lists[m.side])[EGTB_SLOT_KING];
+  sq[1] = (*lists[1 - m.side])[EGTB_SLOT_KING];
+  for (int32_t i = 0; i < m.placed_count; i++) {
+    sq[2 + i] = (*lists[m.placed[i].list])[m.placed[i].slot];
   }
-  return static_cast<uint32_t>(lo) + EGTBChoose2(static_cast<uint32_t>(hi)) +
-         EGTBChoose3(static_cast<uint32_t>(top));
+  for (int32_t i = 0; i < m.free_count; i++) {
+    sq[2 + m.placed_count + i] = (*lists[m.free[i].list])[m.free[i].slot];
+  }
 }
 
 // True when every square lies on the board and no two coincide.
@@ -178,3 +155,37 @@ inline bool EGTBEnPassantSquareOk(int32_t e, int32_t advanced, bool first_named_
   }
   return true;
 }
+
+// Group number of n like men (n <= 3) from their numbers, which it sorts.
+inline uint32_t EGTBGroupNumber(int32_t* v, int32_t n) {
+  if (n == 1) return static_cast<uint32_t>(v[0]);
+  auto order = [](int32_t& x, int32_t& y) {
+    if (x > y) {
+      int32_t t = x;
+      x = y;
+      y = t;
+    }
+  };
+  order(v[0], v[1]);
+  if (n == 2) return static_cast<uint32_t>(v[0]) + EGTBChoose2(static_cast<uint32_t>(v[1]));
+  order(v[1], v[2]);
+  order(v[0], v[1]);
+  return static_cast<uint32_t>(v[0]) + EGTBChoose2(static_cast<uint32_t>(v[1])) +
+         EGTBChoose3(static_cast<uint32_t>(v[2]));
+}
+
+// The two entry points EGTBIndex_<name>_wtm and _btm of a row: the family's rule template over
+// the two members that its maker describes from the row's name, side to move and flags.
+#define EGTB_INDEX_ROW(Member, make, rule, name, flags)                                        \
+  namespace {                                                                                  \
+  constexpr Member egtb_member_##name##_wtm = make(#name, 0, flags);                          \
+  constexpr Member egtb_member_##name##_btm = make(#name, 1, flags);                          \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                    \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return rule<egtb_member_##name##_btm>(a, b, ep, flip);                                    \
+  }

@@ -56,7 +56,8 @@ constexpr uint32_t Binomial(uint32_t r, int32_t k) {
   return v;
 }
 
-constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side) {
+constexpr EGTBPawnlessMember MakePawnlessMember(const char* name, int32_t side,
+                                                int32_t /*flags*/) {
   EGTBRowMen men = EGTBParseRowName(name);
   const EGTBSideMen& stm = men.side[side];
   const EGTBSideMen& other = men.side[1 - side];
@@ -135,12 +136,8 @@ template <const EGTBPawnlessMember& M>
 uint64_t IndexPawnless(const EGTBSquareList& a, const EGTBSquareList& b, int32_t, int32_t) {
   constexpr int32_t kPlaced = M.placed_count, kFree = M.free_count;
   constexpr int32_t kMen = 2 + kPlaced + kFree;
-  const EGTBSquareList* lists[2] = {&a, &b};
   int32_t sq[kMen];
-  sq[0] = (*lists[M.side])[EGTB_SLOT_KING];
-  sq[1] = (*lists[1 - M.side])[EGTB_SLOT_KING];
-  for (int32_t i = 0; i < kPlaced; i++) sq[2 + i] = (*lists[M.placed[i].list])[M.placed[i].slot];
-  for (int32_t i = 0; i < kFree; i++) sq[2 + kPlaced + i] = (*lists[M.free[i].list])[M.free[i].slot];
+  EGTBReadMen(M, a, b, sq);
   if (!EGTBSquaresDistinct(sq, kMen)) return EGTB_INVALID_INDEX;
   EGTBNormalisePawnless(sq, kMen);
 
@@ -160,7 +157,7 @@ uint64_t IndexPawnless(const EGTBSquareList& a, const EGTBSquareList& b, int32_t
       if constexpr (g > 0) {
         const uint32_t r = static_cast<uint32_t>(
             EGTBPlacementRange(M.placed[start].type, other_king, stm_king));
-        combined *= EGTBGroupRange(r, size);
+        combined *= size == 1 ? r : size == 2 ? EGTBChoose2(r) : EGTBChoose3(r);
       }
       combined += EGTBGroupNumber(p + start, size);
     });
@@ -183,7 +180,7 @@ uint64_t IndexPawnless(const EGTBSquareList& a, const EGTBSquareList& b, int32_t
 }  // namespace
 
 #define EGTB_ROW_PAWNLESS(row, name, flags, entries_wtm, entries_btm) \
-  EGTB_DEFINE_INDEX_FUNCTIONS(name, EGTBPawnlessMember, MakePawnlessMember, IndexPawnless)
+  EGTB_INDEX_ROW(EGTBPawnlessMember, MakePawnlessMember, IndexPawnless, name, flags)
 #define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_PAWNLESS
 #define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_PAWNLESS
 #define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_PAWNLESS

@@ -105,12 +105,14 @@ TEST_F(EGTBIndexPawnless, KnownIndices) {
 // the four rows of a set give one index for one set of squares.
 TEST_F(EGTBIndexPawnless, RowsOfOneSetAgree) {
   const char* black[] = {"Ke6 Nh8", "Ke6 Bh8", "Ke6 Rh8", "Ke6 Qh8"};
-  EGTBIndexFn kbn[] = {EGTBIndex_kbnkn_wtm, EGTBIndex_kbnkb_wtm, EGTBIndex_kbnkr_wtm, EGTBIndex_kbnkq_wtm};
+  EGTBIndexFn kbn[] = {EGTBIndex_kbnkn_wtm, EGTBIndex_kbnkb_wtm, EGTBIndex_kbnkr_wtm,
+                       EGTBIndex_kbnkq_wtm};
   EGTBIndexFn kbnn[] = {EGTBIndex_kbnnkn_wtm, EGTBIndex_kbnnkb_wtm, EGTBIndex_kbnnkr_wtm,
                         EGTBIndex_kbnnkq_wtm};
   for (int i = 0; i < 4; i++) {
     EXPECT_EQ(Index(kbn[i], "Kc2 Bf1 Ng1", black[i]), 54513479u);
-    EXPECT_EQ(Index(kbnn[i], "Kc2 Bf1 Ng1 Nb6", black[i]), Index(kbnn[0], "Kc2 Bf1 Ng1 Nb6", black[0]));
+    EXPECT_EQ(Index(kbnn[i], "Kc2 Bf1 Ng1 Nb6", black[i]),
+              Index(kbnn[0], "Kc2 Bf1 Ng1 Nb6", black[0]));
   }
   // Black to move, the heavier and lighter white pieces on the same squares.
   EXPECT_EQ(Index(EGTBIndex_kbnkq_btm, "Ka1 Bd1 Nb6", "Kh7 Qe2"),

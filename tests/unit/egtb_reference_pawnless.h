@@ -35,7 +35,8 @@ struct Run {
 
 // The runs of a side's pieces, heaviest first.
 inline FewOf<Run> RunsOf(FewOf<Man> men) {
-  std::stable_sort(men.begin(), men.end(), [](const Man& x, const Man& y) { return x.kind > y.kind; });
+  std::stable_sort(men.begin(), men.end(),
+                   [](const Man& x, const Man& y) { return x.kind > y.kind; });
   FewOf<Run> runs;
   for (const Man& m : men) {
     if (!runs.empty() && runs.back().kind == m.kind) runs[runs.size() - 1].size++;
@@ -80,9 +81,10 @@ inline const std::vector<int64_t>& PairOffsetsOf(const PawnlessShape& shape) {
 
 // The indices [first, last) that the positions of king pair P take.
 inline std::pair<uint64_t, uint64_t> PairSpan(const PawnlessShape& shape, int P) {
-  if (shape.placed_types.empty()) return {uint64_t(P) * shape.free_range, uint64_t(P + 1) * shape.free_range};
+  const uint64_t R = shape.free_range;
+  if (shape.placed_types.empty()) return {uint64_t(P) * R, uint64_t(P + 1) * R};
   const std::vector<int64_t>& off = PairOffsetsOf(shape);
-  return {uint64_t(off[size_t(P)]) * shape.free_range, uint64_t(off[size_t(P) + 1]) * shape.free_range};
+  return {uint64_t(off[size_t(P)]) * R, uint64_t(off[size_t(P) + 1]) * R};
 }
 
 // Index of a legal pawnless position by the rule: the side to move's king into a1-d1-d4 (and,
@@ -127,7 +129,8 @@ inline uint64_t PawnlessRuleIndex(const std::vector<Man>& board, int mover) {
 
   // Placed runs: larger first, then heavier.
   FewOf<Run> placed = RunsOf(own);
-  std::stable_sort(placed.begin(), placed.end(), [](const Run& x, const Run& y) { return x.size > y.size; });
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Run& x, const Run& y) { return x.size > y.size; });
   PawnlessShape shape;
   for (const Man& m : own) shape.placed_types.push_back(m.kind + 1);
   std::sort(shape.placed_types.begin(), shape.placed_types.end(), std::greater<int>());
@@ -229,7 +232,8 @@ inline PairReport CheckPawnlessPair(int row, int mover, int first, int second, i
       if (!report.first_fault.empty()) return;
       report.first_fault = std::string(what) + " " + name + (mover ? " btm:" : " wtm:");
       for (const Man& m : men) {
-        report.first_fault += " " + std::to_string(m.colour) + "pnbrqk"[m.kind] + std::to_string(m.sq);
+        report.first_fault +=
+            " " + std::to_string(m.colour) + "pnbrqk"[m.kind] + std::to_string(m.sq);
       }
       report.first_fault += " index " + std::to_string(index);
     };
