@@ -1,7 +1,9 @@
 // Index functions of the pawnless five- and six-man tables: known indices and edge values, the
 // board symmetries and the diagonal, like men in either slot, what the functions do not read,
 // inputs outside the domain, random legal positions against the rule worked out square by
-// square, and the top of every member's last king pair (the slow tests take whole king pairs).
+// square, and whole king pairs of a few members. The family table of
+// tests/support/egtb_member_check.h checks the last king pair of every member (the top of every
+// table, on ranks 7-8 here, whole in the slow tests).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -284,20 +286,6 @@ TEST_F(EGTBIndexPawnless, WildListsStayInBounds) {
   }
   EXPECT_GT(valid, 1000);
   EXPECT_GT(invalid, 1000);
-}
-
-// Every member's last king pair (side-to-move king d4, other king h8) with the other men on the
-// seventh and eighth ranks, where the largest indices lie: the largest legal index is entries - 1
-// (trims included), every index is the rule's, within the pair's own indices and unshared.
-TEST_F(EGTBIndexPawnless, TopOfTheLastKingPair) {
-  for (const auto& [row, side] : egtb_ref::PawnlessMembers()) {
-    const EGTBDescriptor& d = egtb_table[row];
-    SCOPED_TRACE(std::string(d.table_name) + (side ? " btm" : " wtm"));
-    egtb_ref::PairReport r = egtb_ref::CheckPawnlessPair(row, side, 27, 63, 48);
-    EXPECT_GT(r.legal, 0u);
-    EXPECT_EQ(r.top, d.entries[side]);
-    EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span, 0u) << r.first_fault;
-  }
 }
 
 // Whole king pairs of a few members: the first pair, kings a knight's move apart (no reduction

@@ -182,6 +182,11 @@ inline uint64_t PawnlessRuleIndex(const std::vector<Man>& board, int mover) {
   return uint64_t(V) * R + f;
 }
 
+// PawnlessRuleIndex in the form of the family table's rules (no en-passant square here).
+inline uint64_t PawnlessRule(const std::vector<Man>& men, int mover, int /*ep*/) {
+  return PawnlessRuleIndex(men, mover);
+}
+
 struct PairReport {
   uint64_t legal = 0;         // legal positions of the king pair
   uint64_t top = 0;           // largest index among them, plus one
@@ -189,10 +194,11 @@ struct PairReport {
   uint64_t shared = 0;        // an index that another position of the pair has too
   uint64_t rule_faults = 0;   // the index differs from PawnlessRuleIndex
   uint64_t out_of_span = 0;   // the index lies outside the pair's own indices
+  uint64_t flip_faults = 0;   // the board turned with flip 1 gave another index
   std::string first_fault;
   void Add(const PairReport& o) {
     legal += o.legal, top = std::max(top, o.top), rejected += o.rejected, shared += o.shared;
-    rule_faults += o.rule_faults, out_of_span += o.out_of_span;
+    rule_faults += o.rule_faults, out_of_span += o.out_of_span, flip_faults += o.flip_faults;
     if (first_fault.empty()) first_fault = o.first_fault;
   }
 };
@@ -227,6 +233,9 @@ inline PairReport CheckPawnlessPair(int row, int mover, int first, int second, i
     ToLists(men, a, b);
     const uint64_t index = fn(a, b, EGTB_NO_EN_PASSANT, 0);
     report.legal++;
+    EGTBSquareList ta, tb;
+    for (int i = 0; i < 16; i++) ta[i] = a[i] ^ 56, tb[i] = b[i] ^ 56;
+    if (fn(ta, tb, EGTB_NO_EN_PASSANT, 1) != index) report.flip_faults++;
     auto fault = [&](uint64_t& count, const char* what) {
       count++;
       if (!report.first_fault.empty()) return;
