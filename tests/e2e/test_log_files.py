@@ -167,11 +167,11 @@ def without_any_record_the_commands_that_need_one_say_so():
     # commands that replay or list the game refuse, and the game stands as it was.
     r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "gone", "TMPDIR": "gone"},
                     stdin="ponder off\nsd 1\ne4\nhistory\nundo\nremove\nreset 1\n"
-                    "force Nf6\nlog +2\nNf3\nquit\n")
+                    "force Nf6\nsavegame g.pgn\nlog +2\nNf3\nquit\n")
     t.equal("exit code", r.returncode, 0)
     t.true("start-up message", r.stdout.startswith(
         not_opened("gone/game.001", "No such file or directory") + BANNER), r.stdout[:300])
-    refused = prompt(2) + (NO_RECORD + prompt(2)) * 5 + "ERROR.  no log file is open\n"
+    refused = prompt(2) + (NO_RECORD + prompt(2)) * 6 + "ERROR.  no log file is open\n"
     t.contains("refused", r.stdout, refused + prompt(2) + "              time used:")
     t.equal("the second reply", r.stdout.count("\x07Black(2): "), 1)
     t.equal("files left", r.created, [])
