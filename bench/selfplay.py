@@ -25,6 +25,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import selfplay_rules as rules  # noqa: E402
@@ -175,7 +176,8 @@ def play_game(white, black, fen, settings):
         other = "b" if side == "w" else "w"
         engine = engines[side]
         try:
-            own, theirs = (NODES_CLOCK, NODES_CLOCK) if settings.nodes else (clock[side], clock[other])
+            own, theirs = (clock[side], clock[other]) if not settings.nodes \
+                else (NODES_CLOCK, NODES_CLOCK)
             if not started[side]:
                 for move in unsent[side]:
                     engine.send(move)
@@ -207,7 +209,9 @@ def play_game(white, black, fen, settings):
         except EngineFailure as e:
             return ("0-1" if side == "w" else "1-0"), "forfeit: %s" % e, moves
         if resigned:
-            return ("0-1", "White resigns") if side == "w" else ("1-0", "Black resigns")
+            if side == "w":
+                return "0-1", "White resigns", moves
+            return "1-0", "Black resigns", moves
         if not settings.nodes:
             clock[side] -= used
             if clock[side] < 0:
@@ -276,7 +280,8 @@ def summary(results, name_a, name_b):
     mean = (w + d / 2) / n
     variance = (w * (1 - mean) ** 2 + d * (0.5 - mean) ** 2 + l_ * mean ** 2) / n
     elo, margin = interval(mean, variance, n)
-    out.append("games %d: A won %d, drew %d, lost %d; score of A %.1f%%" % (n, w, d, l_, 100 * mean))
+    out.append("games %d: A won %d, drew %d, lost %d; score of A %.1f%%"
+               % (n, w, d, l_, 100 * mean))
     out.append("Elo A - B: %+.1f +/- %.1f (95%%)" % (elo, margin))
     pairs = {}
     for r in played:
@@ -286,7 +291,8 @@ def summary(results, name_a, name_b):
         m = sum(pair_scores) / len(pair_scores)
         v = sum((x - m) ** 2 for x in pair_scores) / len(pair_scores)
         elo, margin = interval(m, v, len(pair_scores))
-        out.append("by opening pairs (%d): Elo A - B: %+.1f +/- %.1f (95%%)" % (len(pair_scores), elo, margin))
+        out.append("by opening pairs (%d): Elo A - B: %+.1f +/- %.1f (95%%)"
+                   % (len(pair_scores), elo, margin))
     if w + l_:
         los = 0.5 * (1 + math.erf((w - l_) / math.sqrt(2 * (w + l_))))
         out.append("likelihood that A is stronger: %.1f%%" % (100 * los))
@@ -294,7 +300,8 @@ def summary(results, name_a, name_b):
     for r in played:
         key = r["reason"].split(":")[0] if r["reason"].startswith("forfeit") else r["reason"]
         reasons[key] = reasons.get(key, 0) + 1
-    out.append("endings: " + ", ".join("%s %d" % kv for kv in sorted(reasons.items(), key=lambda kv: -kv[1])))
+    ordered = sorted(reasons.items(), key=lambda kv: -kv[1])
+    out.append("endings: " + ", ".join("%s %d" % kv for kv in ordered))
     void = sum(1 for r in results if r is not None and r["score"] is None)
     if void:
         out.append("void games (not counted): %d" % void)
@@ -396,13 +403,18 @@ def main():
                             jobs.get_nowait()
                         except queue.Empty:
                             return
-                white, black = (engines["a"], engines["b"]) if a_white else (engines["b"], engines["a"])
+                white, black = engines["a"], engines["b"]
+                if not a_white:
+                    white, black = black, white
                 try:
                     result, reason, moves = play_game(white, black, fen, settings)
                     score = {"1-0": 1, "0-1": 0, "1/2-1/2": 0.5}[result]
                     score = score if a_white else 1 - score
                 except (VoidGame, EngineFailure) as e:
                     result, reason, moves, score = "*", "void: %s" % e, [], None
+                except Exception as e:  # a fault of the runner: shown, and the match goes on
+                    traceback.print_exc()
+                    result, reason, moves, score = "*", "void: runner fault %r" % e, [], None
                 if reason.startswith(("forfeit", "void")):
                     # A failed engine starts afresh for the next game.
                     for key in ("a", "b"):
@@ -420,7 +432,8 @@ def main():
                     if score is not None:
                         tally["w" if score == 1 else "d" if score == 0.5 else "l"] += 1
                     if not args.quiet:
-                        print("game %4d/%d  opening %3d  A %s  %-7s %3d moves  %-45s  A: +%d =%d -%d"
+                        print("game %4d/%d  opening %3d  A %s  %-7s %3d moves  %-45s  "
+                              "A: +%d =%d -%d"
                               % (tally["done"], games, opening + 1, "white" if a_white else "black",
                                  result, (len(moves) + 1) // 2, reason[:45], tally["w"], tally["d"],
                                  tally["l"]), flush=True)
