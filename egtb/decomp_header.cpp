@@ -11,9 +11,6 @@ static_assert(sizeof(long) >= 8, "file offsets are kept in long");
 static_assert(sizeof(DECOMP_BANNER_LINE) == 59, "the banner line has 58 characters");
 const uint8_t decomp_banner[64] = DECOMP_BANNER_LINE "\r\n\0\0\0";
 
-// Counted here until registration, which owns the count, takes it over.
-int32_t egtb_ram_used = 0;
-
 static uint32_t ReadBigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -63,8 +60,9 @@ int32_t DecompOpen(DecompFile** slot, FILE* file) {
   if (ReadBigEndian32(fixed + 76) != DECOMP_FORMAT_TAG) return DECOMP_ERR_FORMAT_TAG;
   if (n == 0) return DECOMP_ERR_NO_BLOCKS;
 
-  // The header must lie inside the file, and its bit fields and at least one bit of code
-  // lengths inside the header, before the CRC.
+  // The header must lie inside the file (a file that ends inside it cannot be read whole: a
+  // read error), and its bit fields and at least one bit of code lengths inside the header,
+  // before the CRC (else the file is broken).
   long file_length = FileLengthFrom(file, start, start + DECOMP_FIXED_BYTES);
   if (file_length < 0) return DECOMP_ERR_FILE_SIZE;
   if (header_length > file_length) return DECOMP_ERR_PAST_FILE;
