@@ -30,7 +30,7 @@ size_t Count(const std::string& text, const std::string& piece) {
   return n;
 }
 
-// One row of the root move table printed after each iteration (display bit 256): the move, its
+// One row of the root move table printed after each iteration (kDisplayNodes): the move, its
 // nodes, whether it failed high, and whether it was searched as a late move.
 struct RootRow {
   std::string move;
@@ -191,7 +191,7 @@ TEST(IterativeDeepening, LateRootMovesAreThoseBeyondTheFirstQuarter) {
   QuietSearchSettings settings(7);
   ASSERT_TRUE(SetRoot(kMiddleGame));
   SearchOutcome outcome;
-  const std::string out = Printed(128 | 256, &outcome);
+  const std::string out = Printed(kDisplayGeneral | kDisplayNodes, &outcome);
   const std::vector<std::vector<RootRow>> tables = RootTables(out);
   ASSERT_EQ(tables.size(), 7u) << out;
   const int n = root_list_size;
@@ -203,8 +203,8 @@ TEST(IterativeDeepening, LateRootMovesAreThoseBeyondTheFirstQuarter) {
   ASSERT_GT(last[0].nodes, 1000u);
   for (int i = 0; i < n; i++) {
     EXPECT_EQ(MoveToText(search_blocks[0], root_list[i].move, 1, side_to_move), last[i].move);
-    EXPECT_EQ((root_list[i].flags & 128) != 0, i > n / 4) << i << " " << last[i].move;
-    EXPECT_EQ(root_list[i].flags & ~(64 | 128), 0) << i;
+    EXPECT_EQ((root_list[i].flags & kRootLate) != 0, i > n / 4) << i << " " << last[i].move;
+    EXPECT_EQ(root_list[i].flags & ~(kRootHeavy | kRootLate), 0) << i;
   }
 
   // Each iteration searched as late the moves beyond the first quarter of the iteration before.
