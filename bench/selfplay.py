@@ -51,10 +51,14 @@ class Engine:
     def __init__(self, path, name, hash_size=None):
         self.path, self.name = path, name
         self.directory = tempfile.mkdtemp(prefix="selfplay-")
-        self.process = subprocess.Popen([path, "xboard", "log=off"], cwd=self.directory,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True, bufsize=1,
-                                        errors="replace")
+        try:
+            self.process = subprocess.Popen([path, "xboard", "log=off"], cwd=self.directory,
+                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                            errors="replace")
+        except OSError:
+            shutil.rmtree(self.directory, ignore_errors=True)
+            raise
         self.lines = queue.Queue()
         self.ping_number = 0
         threading.Thread(target=self._read, daemon=True).start()

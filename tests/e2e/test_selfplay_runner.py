@@ -101,15 +101,15 @@ def referee_ends_games_by_rule():
 
 
 def run_match(builds, openings, *options, timeout=240):
-    directory = tempfile.mkdtemp(prefix="selfplay-test-")
-    book = os.path.join(directory, "openings.fen")
-    with open(book, "w") as f:
-        f.write("# test openings\n" + "".join(fen + "\n" for fen in openings))
-    pgn = os.path.join(directory, "games.pgn")
-    process = subprocess.run([sys.executable, os.path.join(BENCH, "selfplay.py")] + builds +
-                             ["--openings", book, "--pgn", pgn] + list(options),
-                             capture_output=True, text=True, timeout=timeout)
-    games = open(pgn).read() if os.path.exists(pgn) else ""
+    with tempfile.TemporaryDirectory(prefix="selfplay-test-") as directory:
+        book = os.path.join(directory, "openings.fen")
+        with open(book, "w") as f:
+            f.write("# test openings\n" + "".join(fen + "\n" for fen in openings))
+        pgn = os.path.join(directory, "games.pgn")
+        process = subprocess.run([sys.executable, os.path.join(BENCH, "selfplay.py")] + builds +
+                                 ["--openings", book, "--pgn", pgn] + list(options),
+                                 capture_output=True, text=True, timeout=timeout)
+        games = open(pgn).read() if os.path.exists(pgn) else ""
     return process, games
 
 
@@ -180,13 +180,13 @@ def stand_ins_that_break_the_rules_lose():
         ("never moves", "pass", "forfeit"),
     ]
     for what, action, ending in cases:
-        directory = tempfile.mkdtemp(prefix="selfplay-fake-")
-        fake = os.path.join(directory, "fake")
-        with open(fake, "w") as f:
-            f.write(FAKE_ENGINE % (what, action))
-        os.chmod(fake, 0o755)
-        process, _ = run_match([fake, t.binary], [rules.START_FEN], "--nodes", "2000",
-                               "--move-timeout", "2")
+        with tempfile.TemporaryDirectory(prefix="selfplay-fake-") as directory:
+            fake = os.path.join(directory, "fake")
+            with open(fake, "w") as f:
+                f.write(FAKE_ENGINE % (what, action))
+            os.chmod(fake, 0o755)
+            process, _ = run_match([fake, t.binary], [rules.START_FEN], "--nodes", "2000",
+                                   "--move-timeout", "2")
         t.equal("exit code (%s)" % what, process.returncode, 0)
         t.equal("W/D/L (%s)" % what, tally(process.stdout), (2, 0, 0, 2))
         t.true("endings (%s)" % what, re.search(r"^endings: %s 2$" % ending, process.stdout, re.M),
