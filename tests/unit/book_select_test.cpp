@@ -279,3 +279,32 @@ TEST_F(BookSelection, DamagedBooksGiveNoMove) {
     CloseBookFiles();
   }
 }
+
+// In tournament mode a line played too rarely is searched, one played often enough is drawn, and
+// no reply to ponder on is taken from the book.
+TEST_F(BookSelection, TournamentModeSearchesRareLinesAndTakesNoReply) {
+  QuietSearchSettings settings(2);
+  ASSERT_TRUE(SetRoot(kStart));
+  tournament_mode = 1;
+  OpenBooks({{Key("e4"), Status(0x80, 10), 0}, {Key("d4"), Status(0x80, 10), 0}});
+  search_blocks[0]->node_count = 0;
+  const packed_move searched = Select();
+  EXPECT_TRUE(searched == Move("e4") || searched == Move("d4"));
+  EXPECT_GT(search_blocks[0]->node_count.load(), 0u);  // the two book moves were searched
+  book_trigger = 10;
+  const packed_move drawn = Select();
+  EXPECT_TRUE(drawn == Move("e4") || drawn == Move("d4"));
+  EXPECT_EQ(search_blocks[0]->variations[1].pathl, 1);
+  tournament_mode = 0;
+  CloseBookFiles();
+  // Outside tournament mode the drawn move comes with the book's most played reply.
+  const packed_move e4 = Move("e4");
+  search_blocks[0]->ply_states[1] = search_blocks[0]->ply_states[0];
+  MakeMove(search_blocks[0], 1, e4, kWhite);
+  const uint64_t reply = book_files::MoveKey(search_blocks[0], 2, "c5", kBlack);
+  UnmakeMove(search_blocks[0], 1, e4, kWhite);
+  OpenBooks({{Key("e4"), Status(0x80, 10), 0}, {reply, Status(0x20, 3), 0}});
+  EXPECT_EQ(Select(), e4);
+  EXPECT_EQ(search_blocks[0]->variations[1].pathl, 2);
+  EXPECT_EQ(search_blocks[0]->variations[1].path[2], PackMove(50, 34, kPawn, 0, 0));  // c7c5
+}
