@@ -67,15 +67,7 @@ int FindKey(const book_entry* entries, int n, uint64_t key) {
   return -1;
 }
 
-const char* TableMark(int flags) {
-  if (flags & kBookBlunder) return "??";
-  if (flags & kBookMistake) return "? ";
-  if (flags & kBookEqual) return "= ";
-  if (flags & kBookGood) return "! ";
-  if (flags & kBookBrilliant) return "!!";
-  return "  ";
-}
-
+// The mark of the first annotation bit set, from "??" to "!!"; "" for none.
 const char* ChoiceMark(int flags) {
   if (flags & kBookBlunder) return "??";
   if (flags & kBookMistake) return "?";
@@ -103,8 +95,8 @@ void PrintTable(search_block* tree, int wtm, int count, int64_t total, bool with
                       MoverWon(c.move_flags, wtm));
     char learn[32] = "";
     if (with_learn) snprintf(learn, sizeof learn, "%9.2f", c.learn / 100.0);
-    PrintLog(kDisplayGeneral, "%6s%s   %6d  %3d%s%s %9.1f %3d%s\n", MoveToText(tree, c.move, 1, wtm),
-             TableMark(c.move_flags), c.played, SharePercent(c.played, total), ScoreToText(c.score, wtm), learn,
+    PrintLog(kDisplayGeneral, "%6s%-2s   %6d  %3d%s%s %9.1f %3d%s\n", MoveToText(tree, c.move, 1, wtm),
+             ChoiceMark(c.move_flags), c.played, SharePercent(c.played, total), ScoreToText(c.score, wtm), learn,
              c.sortv, c.play_percent, yes ? "  Y" : "  N");
   }
 }

@@ -6,7 +6,18 @@ A book file, all numbers little-endian: 32768 u32 index slots (the offset of a b
 belongs to the bucket of its key's top 15 bits.
 """
 
+import os
 import struct
+
+FIXTURES = os.path.join(os.environ.get("TOLVIN_FIXTURES",
+                                       os.path.join(os.path.dirname(__file__), "..", "fixtures")),
+                        "book")
+
+
+def fixture(name):
+    """A file of tests/fixtures/book."""
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
 
 INDEX_BYTES = 4 * 32768
 EMPTY = 0xFFFFFFFF

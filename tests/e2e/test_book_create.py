@@ -12,17 +12,10 @@ import time
 
 import bookfile
 import harness
+from bookfile import fixture
 
 t = harness.Tests()
-FIXTURES = os.path.join(os.environ.get("TOLVIN_FIXTURES",
-                                       os.path.join(os.path.dirname(__file__), "..", "fixtures")),
-                        "book")
 PROMPT = "White(1): "
-
-
-def fixture(name):
-    with open(os.path.join(FIXTURES, name), "rb") as f:
-        return f.read()
 
 
 def run(lines, files=None, env=None, timeout=60):

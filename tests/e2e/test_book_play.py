@@ -7,17 +7,10 @@ import struct
 
 import bookfile
 import harness
+from bookfile import fixture
 
 t = harness.Tests()
-FIXTURES = os.path.join(os.environ.get("TOLVIN_FIXTURES",
-                                       os.path.join(os.path.dirname(__file__), "..", "fixtures")),
-                        "book")
 PROMPT = re.compile(r"(?:White|Black)\(\d+\): ")
-
-
-def fixture(name):
-    with open(os.path.join(FIXTURES, name), "rb") as f:
-        return f.read()
 
 
 def run(lines, files=None, timeout=120):

@@ -6,8 +6,12 @@
 // when Black moved).
 #pragma once
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -83,6 +87,29 @@ inline std::vector<Located> Decode(const std::vector<unsigned char>& in) {
     }
   }
   return found;
+}
+
+// A directory of its own for the files of one test program, made once and removed with its
+// files when the program ends.
+struct TemporaryDirectory {
+  std::string path;
+  TemporaryDirectory() {
+    char name[] = "/tmp/tolvin-book-test-XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~TemporaryDirectory() {
+    if (path.empty()) return;
+    if (DIR* dir = opendir(path.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) remove((path + "/" + entry->d_name).c_str());
+      closedir(dir);
+    }
+    rmdir(path.c_str());
+  }
+};
+inline const std::string& TempDirectory() {
+  static const TemporaryDirectory directory;
+  return directory.path;
 }
 
 inline void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {

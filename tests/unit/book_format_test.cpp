@@ -16,16 +16,8 @@ using book_files::Status;
 
 namespace {
 
-std::string TempDirectory() {
-  static std::string directory = [] {
-    char path[] = "/tmp/tolvin-book-format-XXXXXX";
-    return std::string(mkdtemp(path) ? path : "/tmp");
-  }();
-  return directory;
-}
-
 std::string WriteBook(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string path = TempDirectory() + "/" + name;
+  const std::string path = book_files::TempDirectory() + "/" + name;
   book_files::WriteFile(path, bytes);
   return path;
 }
@@ -70,7 +62,7 @@ TEST(BookFormat, RecordsReadAndWrittenAsTheLayoutHasThem) {
   ASSERT_EQ(fseek(file, offset + 4, SEEK_SET), 0);
   ASSERT_TRUE(WriteBookRecords(file, 2, book_buffer));
   fclose(file);
-  EXPECT_EQ(book_files::ReadFile(TempDirectory() + "/records.bin"), bytes);
+  EXPECT_EQ(book_files::ReadFile(book_files::TempDirectory() + "/records.bin"), bytes);
 }
 
 TEST(BookFormat, KeysOfMovesRestOnTheFixedKeys) {

@@ -16,17 +16,9 @@ using book_files::Status;
 
 namespace {
 
-std::string TempDirectory() {
-  static std::string directory = [] {
-    char path[] = "/tmp/tolvin-book-learning-XXXXXX";
-    return std::string(mkdtemp(path) ? path : "/tmp");
-  }();
-  return directory;
-}
-
 class BookLearning : public ::testing::Test {
  protected:
-  std::string path = TempDirectory() + "/book.bin";
+  std::string path = book_files::TempDirectory() + "/book.bin";
 
   void SetUp() override {
     display_mask = 0;

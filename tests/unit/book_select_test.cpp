@@ -22,14 +22,6 @@ const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -
 
 int32_t FixedClock() { return 0; }
 
-std::string TempDirectory() {
-  static std::string directory = [] {
-    char path[] = "/tmp/tolvin-book-select-XXXXXX";
-    return std::string(mkdtemp(path) ? path : "/tmp");
-  }();
-  return directory;
-}
-
 class BookSelection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,12 +56,12 @@ class BookSelection : public ::testing::Test {
   }
 
   void OpenBooks(const std::vector<Entry>& main, const std::vector<Entry>* selection = nullptr) {
-    const std::string path = TempDirectory() + "/book.bin";
+    const std::string path = book_files::TempDirectory() + "/book.bin";
     book_files::WriteFile(path, book_files::Encode(main));
     book_file = fopen(path.c_str(), "rb+");
     book_file_writable = 1;
     if (selection) {
-      const std::string spath = TempDirectory() + "/books.bin";
+      const std::string spath = book_files::TempDirectory() + "/books.bin";
       book_files::WriteFile(spath, book_files::Encode(*selection));
       books_file = selection_book = fopen(spath.c_str(), "rb");
     }
@@ -271,7 +263,7 @@ TEST_F(BookSelection, DamagedBooksGiveNoMove) {
       {"random bytes", random},
   };
   for (const auto& c : cases) {
-    const std::string path = TempDirectory() + "/damaged.bin";
+    const std::string path = book_files::TempDirectory() + "/damaged.bin";
     book_files::WriteFile(path, c.bytes);
     book_file = fopen(path.c_str(), "rb");
     selection_book = books_file = fopen(path.c_str(), "rb");
