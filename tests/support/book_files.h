@@ -6,9 +6,6 @@
 // when Black moved).
 #pragma once
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/tb_files.h"
 
 namespace book_files {
 
@@ -89,26 +87,9 @@ inline std::vector<Located> Decode(const std::vector<unsigned char>& in) {
   return found;
 }
 
-// A directory of its own for the files of one test program, made once and removed with its
-// files when the program ends.
-struct TemporaryDirectory {
-  std::string path;
-  TemporaryDirectory() {
-    char name[] = "/tmp/tolvin-book-test-XXXXXX";
-    if (mkdtemp(name)) path = name;
-  }
-  ~TemporaryDirectory() {
-    if (path.empty()) return;
-    if (DIR* dir = opendir(path.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) remove((path + "/" + entry->d_name).c_str());
-      closedir(dir);
-    }
-    rmdir(path.c_str());
-  }
-};
+// A directory of its own for the files of one test program, removed with them at the end.
 inline const std::string& TempDirectory() {
-  static const TemporaryDirectory directory;
+  static const tb_files::ScratchDir directory;
   return directory.path;
 }
 
