@@ -1,9 +1,12 @@
 // EPD Kit: its own board and move generator, SAN, EPD records and text, legality and repair,
-// and PGN game records.
+// PGN game records, the engine transfer, the glue commands and the EPD file commands.
 #pragma once
 
+#include "epdkit/engine_transfer.h"
+#include "epdkit/epd_files.h"
 #include "epdkit/epd_record.h"
 #include "epdkit/epd_text.h"
+#include "epdkit/glue.h"
 #include "epdkit/kit_board.h"
 #include "epdkit/kit_host.h"
 #include "epdkit/kit_memory.h"

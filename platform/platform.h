@@ -31,6 +31,14 @@ void SetConsoleColours(int attribute);
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
 
+// Files the program writes.
+// A new file in the directory of path, for writing, named path + ".tmp" and a number, created
+// exclusively with the usual permissions; its name goes into name (size bytes). NULL when none
+// can be made.
+FILE* CreateFileBeside(const char* path, char* name, int size);
+// 1 when both paths name one existing file (also through links or other names).
+int SameFile(const char* a, const char* b);
+
 // From now on the interrupt signal (Ctrl-C, or one sent by a graphical interface) is ignored.
 void IgnoreInterruptSignal();
 
