@@ -89,13 +89,6 @@ long VisitRecords(EPDLineReader* reader, Visit visit) {
   return skipped;
 }
 
-// The text of the first operand of the first operation of an opcode, or null.
-const char* FirstOperand(const EPDRecord* record, int opcode_index) {
-  const EPDOperation* operation = EPDLocateOpcode(record, opcode_index);
-  if (!operation || !operation->operand_head) return nullptr;
-  return operation->operand_head->operand_text;
-}
-
 void SetCountOperation(EPDRecord* record, int opcode_index, uint64_t value) {
   char text[24];
   snprintf(text, sizeof text, "%" PRIu64, value);
@@ -207,7 +200,9 @@ EPDRecord* EnumerateRecord(EPDRecord* record, long, void* context) {
 }
 
 // The record's id, or null.
-const char* RecordId(const EPDRecord* record) { return FirstOperand(record, kOpcodeId); }
+const char* RecordId(const EPDRecord* record) {
+  return EPDFirstOperandText(record, kOpcodeId);
+}
 
 // The principal variation of the last search as canonical SAN, played out on the kit and taken
 // back. A move the kit cannot find among the legal moves ends the line there.
@@ -336,7 +331,7 @@ int EPDScoreFile(const char* name, EPDScoreStats* stats) {
     const char* result = nullptr;
     static const int kResultOpcodes[4] = {kOpcodePv, kOpcodePm, kOpcodeSv, kOpcodeSm};
     for (int opcode : kResultOpcodes)
-      if (!result) result = FirstOperand(record, opcode);
+      if (!result) result = EPDFirstOperandText(record, opcode);
     if ((am || bm) && result) {
       const int solved =
           (!am || !EPDLocateOperand(am, result)) && (!bm || EPDLocateOperand(bm, result));
@@ -347,7 +342,7 @@ int EPDScoreFile(const char* name, EPDScoreStats* stats) {
       int64_t* unsols[3] = {&stats->unsol_acd, &stats->unsol_acn, &stats->unsol_acs};
       stats->total++;
       for (int i = 0; i < 3; i++) {
-        const char* value = FirstOperand(record, opcodes[i]);
+        const char* value = EPDFirstOperandText(record, opcodes[i]);
         if (!value) *flags[i] = 0;
         if (!*flags[i]) continue;
         const int64_t number = strtoll(value, nullptr, 10);
@@ -407,8 +402,8 @@ int EGCmdLocateCooks(const EGArguments* arguments) {
     return 0;
   }
   const long skipped = VisitRecords(&reader, [&reader](EPDRecord* record) {
-    const char* ce = FirstOperand(record, kOpcodeCe);
-    const char* pv = FirstOperand(record, kOpcodePv);
+    const char* ce = EPDFirstOperandText(record, kOpcodeCe);
+    const char* pv = EPDFirstOperandText(record, kOpcodePv);
     const EPDOperation* bm = EPDLocateOpcode(record, kOpcodeBm);
     if (ce && strtol(ce, nullptr, 10) >= 30720 && pv && bm && !EPDLocateOperand(bm, pv)) {
       const char* id = RecordId(record);

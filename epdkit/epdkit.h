@@ -1,5 +1,6 @@
 // EPD Kit: its own board and move generator, SAN, EPD records and text, legality and repair,
-// PGN game records, the engine transfer, the glue commands and the EPD file commands.
+// PGN game records, the engine transfer, the glue commands, the EPD file commands and the
+// referee link.
 #pragma once
 
 #include "epdkit/engine_transfer.h"
@@ -13,4 +14,5 @@
 #include "epdkit/kit_movegen.h"
 #include "epdkit/legality.h"
 #include "epdkit/pgn_game.h"
+#include "epdkit/referee_link.h"
 #include "epdkit/san.h"

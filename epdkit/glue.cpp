@@ -35,7 +35,7 @@ const glue_command kGlueCommands[kGlueCommandCount] = {
     {"epdbfix", "Fix <file1> data for Bookup input <file2>", 3, EGCmdBookupFix},
     {"epdcert", "Display certain score for the current position", kAnyArity, nullptr},
     {"epdcics", "Slave to ICS at <hostname> and <portnumber>", 3, EGCmdNotImplemented},
-    {"epdcomm", "Slave to Duplex using <pipefile-basename>", 2, EGCmdNotImplemented},
+    {"epdcomm", "Slave to Duplex using <pipefile-basename>", 2, EGCmdDuplex},
     {"epddpgn", "Display game using PGN", 1, EGCmdDisplayPGN},
     {"epddsml", "Display SAN move list", 1, EGCmdDisplayMoves},
     {"epddstr", "Display PGN Seven Tag Roster", 1, EGCmdDisplayRoster},
@@ -155,7 +155,8 @@ int EGCommandDispatch(const char* line) {
   for (int i = 0; i < arguments.count; i++) arguments.text[i] = EPDStringGrab(EGTokenAt(i));
   // The arity rule is every handler's first step: a wrong count runs nothing.
   const int result = EGArity(&arguments, command.tokens) && command.handler(&arguments) ? 1 : 0;
-  if (!result) EGPrintFormat("EG fault: a problem occurred during %s processing\n", arguments.text[0]);
+  if (!result)
+    EGPrintFormat("EG fault: a problem occurred during %s processing\n", arguments.text[0]);
   ReleaseArguments(&arguments);
   return result;
 }

@@ -82,3 +82,6 @@ int EGCmdAnalyze(const EGArguments* arguments);
 int EGCmdLocateCooks(const EGArguments* arguments);
 int EGCmdPurgeOp(const EGArguments* arguments);
 int EGCmdScore(const EGArguments* arguments);
+
+// The referee link.
+int EGCmdDuplex(const EGArguments* arguments);

@@ -7,6 +7,23 @@
 
 #include "platform/platform.h"
 
+FILE* OpenPrivateFile(const char* path, int append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int fd = open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, append ? "a" : "w");
+  if (!file) close(fd);
+  return file;
+}
+
+FILE* CreateExclusiveFile(const char* path) {
+  const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "w+");
+  if (!file) close(fd);
+  return file;
+}
+
 FILE* CreateFileBeside(const char* path, char* name, int size) {
   for (int attempt = 0; attempt < 100; attempt++) {
     const int n = snprintf(name, static_cast<size_t>(size), "%s.tmp%d-%d", path,

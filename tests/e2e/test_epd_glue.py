@@ -204,7 +204,8 @@ def a_loaded_record_becomes_the_engines_position():
             fault("epdlrec") + prompt(1) + position + prompt(1))
     t.true("stdout", want in r.stdout, r.stdout[-1200:])
     # The engine plays on from the loaded position.
-    t.true("the engine replied", re.search(r"\n\x07?Black\(1\): K\S+ \n", r.stdout), r.stdout[-800:])
+    t.true("the engine replied", re.search(r"\n\x07?Black\(1\): K\S+ \n", r.stdout),
+           r.stdout[-800:])
     t.true("the game goes on", r.stdout.endswith(prompt(2)), r.stdout[-300:])
 
 
