@@ -198,7 +198,7 @@ void ConcludeLinkGame(int* ok) {
 }
 
 void SetResultFromTag() {
-  const char* result = EPDGameTag(glue_game, 6);
+  const char* result = EPDGameTag(glue_game, EPDTagIndex("Result"));
   if (!result[0] || !strcmp(result, "*")) EPDSetGameResult(glue_game, kResultUnknown);
   else if (!strcmp(result, "1-0")) EPDSetGameResult(glue_game, kResultWhiteWins);
   else if (!strcmp(result, "0-1")) EPDSetGameResult(glue_game, kResultBlackWins);
@@ -227,7 +227,9 @@ EPDRecord* RespondWithMove(int* ok) {
 
   char san[kSANSize] = "";
   const packed_move move = previous_variation.pathl >= 1 ? previous_variation.path[1] : 0;
-  if (move) {
+  // Only a legal move is written out (a search that never ran leaves an older line behind).
+  const EPDMove kit_move = EGMoveToKit(move);
+  if (move && EPDFindMove(&kit_move)) {
     char text[kSANSize];
     snprintf(text, sizeof text, "%s", MoveToText(tree, move, 0, side_to_move));
     if (const EPDMove* found = EPDSANDecode(text, 0)) EPDSANEncode(found, san);

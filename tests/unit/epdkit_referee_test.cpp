@@ -64,6 +64,14 @@ int StopBeforeTheFirstIteration(search_block* tree, int, int) {
   return 0;
 }
 
+// The same, with the line of an earlier search left behind: its move is no move here.
+int StopAndLeaveAnOldLine(search_block* tree, int, int) {
+  search_abort = 1;
+  tree->variations[0].pathl = 1;
+  tree->variations[0].path[1] = PackMove(28, 36, kPawn, 0, 0);  // e4-e5
+  return 0;
+}
+
 }  // namespace
 
 TEST(RefereeValues, RefcomOfARecord) {
@@ -153,15 +161,18 @@ TEST_F(RefereeHandler, InformSetsTheResultFromTheResultTag) {
 // A search stopped before its first iteration leaves no move: the first legal move is played.
 TEST_F(RefereeHandler, RespondWithoutAMoveFromTheSearchPlaysTheFirstLegalMove) {
   QuietSearchSettings quiet(2);
-  int ok = 1;
-  Handle("refcom reset;", &ok);
-  EPDGenerate();
-  char first[kSANSize];
-  EPDSANEncode(current_frame.first_move, first);
-  book_move_hook = StopBeforeTheFirstIteration;
-  const std::string reply = Handle("refcom respond;", &ok);
-  EXPECT_EQ(ok, 1);
-  EXPECT_EQ(reply, std::string(kStart) + " refreq reply; sm " + first + ";");
-  EXPECT_EQ(side_to_move, kBlack);
-  EXPECT_EQ(searching_own_move, 0);
+  for (auto hook : {StopBeforeTheFirstIteration, StopAndLeaveAnOldLine}) {
+    int ok = 1;
+    Handle("refcom reset;", &ok);
+    EPDGenerate();
+    char first[kSANSize];
+    EPDSANEncode(current_frame.first_move, first);
+    book_move_hook = hook;
+    const std::string reply = Handle("refcom respond;", &ok);
+    book_move_hook = saved_book_hook;
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(reply, std::string(kStart) + " refreq reply; sm " + first + ";");
+    EXPECT_EQ(side_to_move, kBlack);
+    EXPECT_EQ(searching_own_move, 0);
+  }
 }
