@@ -13,6 +13,15 @@ const benchmark_position benchmark_positions[kBenchmarkPositions] = {
     {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 15},
 };
 
+void SearchAsOwnMove(search_block* tree) {
+  ClearHashTables();
+  previous_variation.path_depth = 0;
+  searching_own_move = 1;
+  tree->ply_states[1] = tree->ply_states[0];
+  IterativeDeepening(side_to_move, 1, 0);
+  searching_own_move = 0;
+}
+
 void SearchBenchmarkPositions(int offset, uint64_t* nodes, int64_t* centiseconds) {
   search_block* tree = search_blocks[0];
   for (const benchmark_position& position : benchmark_positions) {
@@ -25,12 +34,7 @@ void SearchBenchmarkPositions(int offset, uint64_t* nodes, int64_t* centiseconds
     char* fields[3] = {placement, side, castling};
     SetPositionFromFen(tree, position.castling ? 3 : 2, fields, 0);
     search_depth_limit = offset + position.depth;
-    ClearHashTables();
-    previous_variation.path_depth = 0;
-    searching_own_move = 1;
-    tree->ply_states[1] = tree->ply_states[0];
-    IterativeDeepening(side_to_move, 1, 0);
-    searching_own_move = 0;
+    SearchAsOwnMove(tree);
     *nodes += tree->node_count.load(std::memory_order_relaxed);
     *centiseconds += search_end_time - search_begin_time;
   }

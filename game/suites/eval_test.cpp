@@ -20,12 +20,8 @@ int EvaluateGamePosition(search_block* tree) {
 }  // namespace
 
 int RunEvalSymmetryTest(const char* name) {
-  FILE* file = OpenCommandFile(name);
-  if (!file) {
-    printf("file %s does not exist.\n", name);
-    fflush(stdout);
-    return 0;
-  }
+  FILE* file = OpenSuiteFile(name);
+  if (!file) return 0;
   search_block* tree = search_blocks[0];
   for (int i = 0; i < kMaxWords; i++) eval_words[i] = eval_word_storage[i];
   char line[kLineSize];
@@ -68,8 +64,7 @@ int RunEvalSymmetryTest(const char* name) {
     PrintLog(kDisplayAlways, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", side_to_move, s1, s2, s3,
              s4);
   }
-  if (ferror(file)) PrintLog(kDisplayAlways, "ERROR.  unable to read %s.\n", name);
-  fclose(file);
+  CloseSuiteFile(file, name);
   // The game goes on from the last position tested, as from a set-up position.
   if (tested) {
     BeginGameRecordAtPosition();
@@ -78,15 +73,10 @@ int RunEvalSymmetryTest(const char* name) {
   return 1;
 }
 
-// evtest <file>: the line split again without "/", so that a path keeps its slashes.
+// evtest <file>
 int EvtestCommand(search_block*) {
-  word_count = SplitIntoWords(command_line, words, " \t;=");
-  if (word_count < 2) return PrintUsage("usage:  evtest <filename>\n");
   char name[kWordSize];
-  snprintf(name, sizeof name, "%s", words[1]);
-  if (!RunEvalSymmetryTest(name)) return 1;
-  ponder_move = 0;
-  previous_variation.pathl = 0;
-  previous_variation.path_depth = 0;
+  if (!SuiteFileName("usage:  evtest <filename>\n", name)) return 1;
+  if (RunEvalSymmetryTest(name)) ForgetSearchLine();
   return 1;
 }

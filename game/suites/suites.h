@@ -19,6 +19,9 @@ extern const benchmark_position benchmark_positions[kBenchmarkPositions];
 // taken. The caller sets the time per move (a fixed time long enough not to cut the searches)
 // and the display mask; the last position stays set up.
 void SearchBenchmarkPositions(int offset, uint64_t* nodes, int64_t* centiseconds);
+// Searches block 0's position for the side to move as the engine's own move, from cleared hash
+// tables and without the line of an earlier search.
+void SearchAsOwnMove(search_block* tree);
 
 // Runs the benchmark with the depth offset: the positions searched with the books set aside, a
 // fixed time of 900 seconds a move and only the time messages shown, then the report and a new
@@ -46,12 +49,22 @@ void RestoreBooks(const book_handles& saved);
 // NUL bytes made blanks. 0 at the end of the file.
 int ReadSuiteLine(FILE* file, char* line, int size);
 
+// Opens a suite file for reading; NULL, with "file %s does not exist." printed, when it cannot
+// be opened (a directory counts as missing).
+FILE* OpenSuiteFile(const char* name);
+// Closes it, with an error line when it could not be read to its end.
+void CloseSuiteFile(FILE* file, const char* name);
 // Runs the test suite in the file: a command file whose first line begins with "title", else an
 // EPD file. Prints "file %s does not exist." when it cannot be opened, changes nothing and
 // returns 0; else 1.
 int RunTestSuite(const char* name);
 // Runs the evaluation symmetry test over the positions of the file; 0 as above.
 int RunEvalSymmetryTest(const char* name);
+// The file name of a suite command (test, evtest) into name (kWordSize bytes), the line split
+// again without "/" so that a path keeps its slashes: 1, or 0 with the usage printed.
+int SuiteFileName(const char* usage, char* name);
+// After a suite: no move to ponder and no line of an earlier search fit the position.
+void ForgetSearchLine();
 
 // ---- Commands ------------------------------------------------------------------------------
 

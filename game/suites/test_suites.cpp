@@ -71,12 +71,7 @@ void ReadSolutionMoves(search_block* tree, char* const* move_words, int count) {
 // first move of the line it found.
 void SearchTestPosition(search_block* tree, suite_counters* counts) {
   PrintLog(kDisplayAlways, "\n");
-  ClearHashTables();
-  previous_variation.path_depth = 0;
-  searching_own_move = 1;
-  tree->ply_states[1] = tree->ply_states[0];
-  IterativeDeepening(side_to_move, 1, 0);
-  searching_own_move = 0;
+  SearchAsOwnMove(tree);
   counts->nodes += tree->node_count.load(std::memory_order_relaxed);
   counts->depth_sum += iteration_depth;
   counts->centiseconds += search_clock.load(std::memory_order_relaxed) - search_start_time;
@@ -284,13 +279,23 @@ int ReadSuiteLine(FILE* file, char* line, int size) {
   return any;
 }
 
-int RunTestSuite(const char* name) {
+FILE* OpenSuiteFile(const char* name) {
   FILE* file = OpenCommandFile(name);
   if (!file) {
     printf("file %s does not exist.\n", name);
     fflush(stdout);
-    return 0;
   }
+  return file;
+}
+
+void CloseSuiteFile(FILE* file, const char* name) {
+  if (ferror(file)) PrintLog(kDisplayAlways, "ERROR.  unable to read %s.\n", name);
+  fclose(file);
+}
+
+int RunTestSuite(const char* name) {
+  FILE* file = OpenSuiteFile(name);
+  if (!file) return 0;
   search_block* tree = search_blocks[0];
   PrintLog(kDisplayAlways, "\n");
   const book_handles books = SetBooksAside();
@@ -305,8 +310,7 @@ int RunTestSuite(const char* name) {
     if (count > 0 && !strcmp(suite_words[0], "title")) RunCommandFileSuite(tree, file, &counts);
     else RunEpdFileSuite(tree, file, &counts);
   }
-  if (ferror(file)) PrintLog(kDisplayAlways, "ERROR.  unable to read %s.\n", name);
-  fclose(file);
+  CloseSuiteFile(file, name);
   PrintSummary(counts);
 
   if (--suite_depth == 0) RestoreCommandSource();
@@ -317,19 +321,30 @@ int RunTestSuite(const char* name) {
   return 1;
 }
 
-// test <file> [exitcnt]: the line split again without "/", so that a path keeps its slashes.
-int TestCommand(search_block*) {
+int SuiteFileName(const char* usage, char* name) {
   word_count = SplitIntoWords(command_line, words, " \t;=");
-  if (word_count < 2) return PrintUsage("usage:  test <filename> [exitcnt]\n");
+  if (word_count < 2) {
+    PrintUsage(usage);
+    return 0;
+  }
+  snprintf(name, kWordSize, "%s", words[1]);
+  return 1;
+}
+
+void ForgetSearchLine() {
+  ponder_move = 0;
+  previous_variation.pathl = 0;
+  previous_variation.path_depth = 0;
+}
+
+// test <file> [exitcnt]
+int TestCommand(search_block*) {
   char name[kWordSize];
-  snprintf(name, sizeof name, "%s", words[1]);
+  if (!SuiteFileName("usage:  test <filename> [exitcnt]\n", name)) return 1;
   const int32_t saved_exit_count = exit_count;
   if (word_count > 2) exit_count = WordNumber(words[2], INT32_MIN, INT32_MAX);
   const int ran = RunTestSuite(name);
   exit_count = saved_exit_count;
-  if (!ran) return 1;
-  ponder_move = 0;
-  previous_variation.pathl = 0;
-  previous_variation.path_depth = 0;
+  if (ran) ForgetSearchLine();
   return 1;
 }
