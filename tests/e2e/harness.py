@@ -45,8 +45,9 @@ Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
 ``.raw_stdout`` (standard output as printed; ``stdout`` is the same without the one report of
-the machine's processors that start-up prints once, see ``THREADS_REPORT``, and without the
-start-up lines that say no book was found, see ``NO_BOOK_REPORT``),
+the machine's processors that start-up prints once, see ``THREADS_REPORT``, without the EPD
+Kit's start-up line ``KIT_LINE``, and without the start-up lines that say no book was found,
+see ``NO_BOOK_REPORT``),
 ``.timed_out``, ``.dir`` (the directory, removed afterwards unless ``keep``), ``.files``
 (relative path -> bytes for every file left, given ones included), ``.given`` (the paths that
 were written before the start), ``.created`` (sorted paths not given), ``.text(path)``
@@ -86,6 +87,9 @@ THREADS_REPORT = re.compile(
     r"Current ideal CPU is \d+\n(Exchanging nodes 0 and \d+\n)?)")
 
 
+# The line the EPD Kit prints once at start-up, before the banner.
+KIT_LINE = "EPD Kit revision date: 1996.04.21\n"
+
 # What start-up prints when the book directory holds no book (book.bin and books.bin missing).
 NO_BOOK_REPORT = re.compile(
     r"unable to open book file \[[^\]\n]*/book\.bin\]\.\nbook is disabled\n"
@@ -93,9 +97,10 @@ NO_BOOK_REPORT = re.compile(
 
 
 def without_threads_report(text):
-    """The text with its first processor report and its start-up report of a missing book
-    taken out."""
-    return NO_BOOK_REPORT.sub("", THREADS_REPORT.sub("", text, count=1), count=1)
+    """The text with its first processor report, the EPD Kit's start-up line and the start-up
+    report of a missing book taken out."""
+    text = THREADS_REPORT.sub("", text, count=1).replace(KIT_LINE, "", 1)
+    return NO_BOOK_REPORT.sub("", text, count=1)
 
 
 def prompt(number, side="White"):
