@@ -30,6 +30,8 @@ void SetConsoleColours(int attribute);
 // File and directory tests.
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
+// Whether path names the very file open on stream (the same file under another name or link).
+int StreamIsFile(FILE* stream, const char* path);
 
 // From now on the interrupt signal (Ctrl-C, or one sent by a graphical interface) is ignored.
 void IgnoreInterruptSignal();
