@@ -150,8 +150,8 @@ def golden_outputs_of_two_games_one_from_a_set_up_position_with_black_to_move():
     check_html_balanced(r.text("two_games.pgn.html"))
     check_latex_braces(r.text("two_games.pgn.tex"))
     # Each move is shown as the game loop shows moves; the set-up game's first is Black's.
-    t.equal("moves shown", re.findall(r"^(?:White|Black)\(1\): \S+$", r.stdout, re.M)[:4],
-            ["White(1): e4", "Black(1): e5", "Black(1): e5", "White(2): Qh5"])
+    shown = "".join(re.findall(r"^(?:White|Black)\(\d+\): \S+\n", r.stdout, re.M))
+    t.contains("moves shown", shown, "White(7): Be2\nBlack(7): Nf3#\nBlack(1): e5\nWhite(2): Qh5\n")
 
 
 @t.case
