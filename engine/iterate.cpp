@@ -93,7 +93,9 @@ int NextStep(int first) {
 }
 
 // Root moves in order of their node counts (the first stays first), the heavy and late flags
-// of the next iteration, and the table of root node counts.
+// of the next iteration, and the table of root node counts. Every flag ends with the iteration;
+// the next one's heavy and late moves follow this one's node counts, so the first quarter of the
+// list is never reduced.
 void ReorderRootList(search_block* tree, int wtm) {
   const int n = root_list_size;
   for (int done = 0; !done;) {
@@ -119,7 +121,7 @@ void ReorderRootList(search_block* tree, int wtm) {
     }
     PrintLog(kDisplayNodes, "      total  %10llu\n", static_cast<unsigned long long>(total));
   }
-  for (int i = 0; i < n; i++) root_list[i].flags &= kRootLate;
+  for (int i = 0; i < n; i++) root_list[i].flags = 0;
   if (n > 0 && root_list[0].node_count > 1000) {
     for (int i = 0; i < n && i < 16; i++)
       if (root_list[i].node_count > root_list[0].node_count / 3) root_list[i].flags |= kRootHeavy;

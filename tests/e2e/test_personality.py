@@ -170,7 +170,11 @@ def far_values_leave_a_search_that_ends():
                 ["personality 64 32767 32767 32767 32767"], ["personality 113 32767"],
                 ["personality 113 -32767"], ["personality 112 -32767"],
                 ["personality 22 -32767 -32767"], ["personality 35 -32767 -32767"],
-                ["personality 1 32767",  # a check extension, where checks abound
+                # A check extension where checks abound: two plies keep a line of checks at its
+                # depth, so iteration 4 may grow large and ends on the time limit; a longer one
+                # would deepen every such line and the first iterations, which never stop on
+                # time, would not end.
+                ["personality 1 32767", "st 3",
                  "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -"]]
     for lines in settings:
         r = session(["ponder off", "sd 4"] + lines + ["score", "go", "quit"], timeout=30)
