@@ -231,7 +231,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
           interval = nps < 100000 ? nps : 100000;
         } else {
           interval = nps > 50000 ? nps : 50000;
-          if (move_time_target <= 50) interval /= 100;
+          // A fixed time per move is kept to the hundredth of a second.
+          if (move_time_target <= 50 || fixed_move_time.load(kRelaxed)) interval /= 100;
           else if (move_time_target <= 100) interval /= 20;
           else if (move_time_target <= 300) interval /= 10;
         }
@@ -242,6 +243,12 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (interval > 3000000) interval = 3000000;
       if (interval < 1) interval = 1;
       check_interval_nodes = static_cast<int32_t>(interval);
+      // A countdown still running from a longer interval (the last search's, or the first
+      // iteration's) is cut to the new one: the clock is looked at as often from the start.
+      // No helper is searching between two iterations.
+      const int32_t per_thread = NodeCheckInterval();
+      for (node_countdown& countdown : nodes_until_check)
+        if (countdown.left > per_thread) countdown.left = per_thread;
 
       // Root searches until the value falls inside the window.
       thread_work[0].store(tree, kRelaxed);
@@ -302,7 +309,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (iteration_depth > 3 && v >= kMateValue - 1 - iteration_depth && v > last_mate_score) break;
       if (search_depth_limit && iteration_depth >= search_depth_limit) break;
       if (stopped) break;
-      if (searching_own_move && elapsed >= move_time_target) break;
+      if (searching_own_move && elapsed >= SearchStopTime()) break;
       if (solved >= exit_count) break;
       int table_value;
       if (iteration_depth > 3 && tree->position.TotalAllPieces <= egtb_max_pieces &&
