@@ -17,8 +17,3 @@ int EvtestCommand(search_block*) { return 1; }
 int LearnCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }
 int TestCommand(search_block*) { return 1; }
-
-// EPD Kit glue: no glue command is recognised until the kit answers here (EGIsGlueCommand and
-// EGCommandDispatch).
-int GlueCommandRecognised(const char*) { return 0; }
-int GlueCommandRun(const char*) { return 1; }
