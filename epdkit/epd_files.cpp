@@ -106,7 +106,7 @@ struct copy_options {
 
 // The frame of the copying commands: each record of in, worked on, written to out. The output
 // is written into a new file beside out that takes its place at the end; a failure leaves out
-// as it was.
+// as it was. A FIFO or a device named as the output is written into as it stands.
 int CopyEPDFile(const char* in, const char* out, record_work work, void* context,
                 copy_options options) {
   if (SameFile(in, out)) {
@@ -118,8 +118,11 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
     if (options.report_open_failures) EGPrintFormat("Can't open %s for reading\n", in);
     return 0;
   }
+  // A FIFO or a device cannot be replaced by a renamed file: it is written into directly.
+  const int in_place = IsSpecialFile(out);
   char temporary[kEPDLineSize];
-  FILE* output = CreateFileBeside(out, temporary, sizeof temporary);
+  temporary[0] = 0;
+  FILE* output = in_place ? fopen(out, "w") : CreateFileBeside(out, temporary, sizeof temporary);
   if (!output) {
     if (options.report_open_failures) EGPrintFormat("Can't open %s for writing\n", out);
     EPDCloseLineReader(&reader);
@@ -146,7 +149,11 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
   const long skipped = bad_text + illegal;
   EPDCloseLineReader(&reader);
   if (fclose(output)) write_failed = 1;
-  if (write_failed || rename(temporary, out)) {
+  if (in_place && write_failed) {
+    EGPrintFormat("Writing %s failed after %ld records\n", out, written);
+    return 0;
+  }
+  if (!in_place && (write_failed || rename(temporary, out))) {
     remove(temporary);
     EGPrintFormat("Writing %s failed after %ld records; the file is left as it was\n", out,
                   written);

@@ -4,6 +4,8 @@ score, locate cooks, load a record) with their refusals and faults."""
 import os
 import re
 import shutil
+import stat
+import tempfile
 
 import harness
 from harness import prompt
@@ -244,6 +246,38 @@ def glue_commands_are_refused_while_the_engine_thinks():
     r = s.close()
     t.true("epdshow did not run", "KQkq" not in r.stdout, r.stdout[-500:])
     t.equal("exit code", r.returncode, 0)
+
+
+@t.case
+def an_output_that_is_a_fifo_is_written_into_and_stays_a_fifo():
+    directory = tempfile.mkdtemp(prefix="tolvin-fifo-")
+    try:
+        fifo = os.path.join(directory, "out.epd")
+        os.mkfifo(fifo, 0o600)
+        # A reader that never waits: the program's open finds it, and what it wrote stays in the
+        # pipe until read here.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            r = harness.run(t.binary, stdin="epdpfdn records.epd %s\n" % fifo, timeout=60,
+                            files={"records.epd": fixture("records.epd")})
+            written = b""
+            while True:
+                try:
+                    chunk = os.read(reader, 65536)
+                except BlockingIOError:
+                    break
+                if not chunk:
+                    break
+                written += chunk
+        finally:
+            os.close(reader)
+        t.equal("exit code", r.returncode, 0)
+        t.true("still a FIFO", stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        t.equal("nothing beside it", sorted(os.listdir(directory)), ["out.epd"])
+        t.equal("the records went through it", written.decode(),
+                fixture("records.normalized.epd"))
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
 
 
 t.main()
