@@ -95,6 +95,24 @@ void SetCountOperation(EPDRecord* record, int opcode_index, uint64_t value) {
   EPDSetSymbolOperation(record, opcode_index, text);
 }
 
+// The temporary output of the copying command that runs: the program may end in the middle of
+// the command (a quit read during epdpfga's search ends it inside that search), and then the
+// old output stays and the temporary file goes.
+struct unfinished_output {
+  const char* temporary;  // null while none is being written
+  const char* name;
+  long written;
+};
+unfinished_output unfinished = {nullptr, nullptr, 0};
+
+void DropUnfinishedOutput() {
+  if (!unfinished.temporary) return;
+  remove(unfinished.temporary);
+  EGPrintFormat("Writing %s stopped after %ld records; the file is left as it was\n",
+                unfinished.name, unfinished.written);
+  unfinished.temporary = nullptr;
+}
+
 // The work of a copying command on one record: the record to write (the one given or a new
 // one), or null when the record's position is illegal (the record is skipped).
 typedef EPDRecord* (*record_work)(EPDRecord* record, long line_number, void* context);
@@ -131,6 +149,11 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
 
   long written = 0, illegal = 0;
   int write_failed = 0;
+  if (!in_place) {
+    static const int registered = atexit(DropUnfinishedOutput) == 0;
+    (void)registered;
+    unfinished = {temporary, out, 0};
+  }
   const long bad_text = VisitRecords(&reader, [&](EPDRecord* record) {
     EPDRecord* result = work(record, reader.line_number, context);
     if (!result) {
@@ -142,11 +165,12 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
     write_failed = fputs(text, output) < 0 || fputc('\n', output) == EOF;
     if (options.flush_each_record && fflush(output)) write_failed = 1;
     EPDMemoryRelease(text);
-    if (!write_failed) written++;
+    if (!write_failed) unfinished.written = ++written;
     if (result != record) EPDReleaseRecord(result);
     return write_failed ? 0 : 1;
   });
   const long skipped = bad_text + illegal;
+  unfinished.temporary = nullptr;
   EPDCloseLineReader(&reader);
   if (fclose(output)) write_failed = 1;
   if (in_place && write_failed) {
