@@ -48,6 +48,9 @@ FILE* CreateExclusiveFile(const char* path);
 FILE* CreateFileBeside(const char* path, char* name, int size);
 // 1 when both paths name one existing file (also through links or other names).
 int SameFile(const char* a, const char* b);
+// 1 when path names an existing file that is neither a regular file nor a directory (a FIFO,
+// a device or a socket): such a file is written into, never replaced.
+int IsSpecialFile(const char* path);
 
 // A pipe-file link to another program: the two ends may be FIFOs (made by the other program) or
 // regular files. OpenLinkInput opens the reading end without waiting for a writer (created as
