@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/platform.h"
 
 int FileExists(const char* path) {
@@ -15,4 +17,10 @@ int DirectoryExists(const char* path) {
 int IsRegularFile(int fd) {
   struct stat info;
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int StreamIsFile(FILE* stream, const char* path) {
+  struct stat open_file, named;
+  if (fstat(fileno(stream), &open_file) != 0 || stat(path, &named) != 0) return 0;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
