@@ -143,7 +143,8 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
   for (int row = 1; row <= EGTB_ROWS; row++) {
-    bool built = row <= 35;
+    bool pawns = std::string(egtb_table[row].table_name).find('p') != std::string::npos;
+    bool built = row <= 35 || (pawns && row <= 145);
     EXPECT_EQ(EGTBIndexFunction(row, 0) != nullptr, built) << row;
     EXPECT_EQ(EGTBIndexFunction(row, 1) != nullptr, built) << row;
   }
