@@ -1,7 +1,9 @@
 // Speed of the index functions of the tables with pawns, in nanoseconds per call, per family
 // and for the slowest member of each, over random positions that the member accepts (half
 // of them with an en-passant right where the member has an en-passant range).
-//   tolvin_egtb_pawn_index_bench [passes, default 20]
+//   tolvin_egtb_pawn_index_bench [passes, default 20] [family 1-4, default all]
+// For instruction counts on a busy machine, run one pass of one family under callgrind with
+// --toggle-collect=TimedCalls and divide by the calls it prints.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +52,8 @@ bool RandomPosition(std::mt19937& rng, const std::string& name, int side, bool e
     int t = s + (rng() % 2 ? 1 : -1);
     occupied &= ~(uint64_t(1) << theirs[stepped_slot]) & ~(uint64_t(1) << mine[taker_slot]);
     int e = s + (side == 0 ? 8 : -8), from = 2 * e - s;
-    if (occupied & ((uint64_t(1) << s) | (uint64_t(1) << t) | (uint64_t(1) << e) | (uint64_t(1) << from))) {
+    if (occupied &
+        ((uint64_t(1) << s) | (uint64_t(1) << t) | (uint64_t(1) << e) | (uint64_t(1) << from))) {
       return false;
     }
     theirs[stepped_slot] = s;
@@ -59,6 +62,16 @@ bool RandomPosition(std::mt19937& rng, const std::string& name, int side, bool e
   }
   uint64_t index = fn(p.a, p.b, p.ep, 0);
   return index < entries;
+}
+
+// The timed calls, kept out of line so that a profiler can count them alone.
+__attribute__((noinline)) uint64_t TimedCalls(EGTBIndexFn fn,
+                                              const std::vector<Position>& positions, int passes) {
+  uint64_t sum = 0;
+  for (int pass = 0; pass < passes; pass++) {
+    for (const Position& p : positions) sum += fn(p.a, p.b, p.ep, 0);
+  }
+  return sum;
 }
 
 struct Family {
@@ -70,6 +83,7 @@ struct Family {
 
 int main(int argc, char** argv) {
   const int passes = argc > 1 ? atoi(argv[1]) : 20;
+  const int only = argc > 2 ? atoi(argv[2]) : 0;
   EGTBBuildIndexTables();
   const Family families[] = {{"five men, two against one", 36, 110},
                              {"five men, three against none", 111, 145},
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
   std::vector<Position> positions(kPositions);
   uint64_t sink = 0;
   for (const Family& f : families) {
+    if (only != 0 && &f != &families[only - 1]) continue;
     double total_ns = 0, slowest_ns = 0;
     long calls = 0;
     std::string slowest;
@@ -90,13 +105,15 @@ int main(int argc, char** argv) {
         EGTBIndexFn fn = d.index_fn[side];
         if (fn == nullptr) continue;
         for (int i = 0; i < kPositions;) {
-          if (RandomPosition(rng, name, side, i % 2 == 1, positions[size_t(i)], fn, d.entries[side])) i++;
+          if (RandomPosition(rng, name, side, i % 2 == 1, positions[size_t(i)], fn,
+                             d.entries[side]))
+            i++;
         }
         const auto start = std::chrono::steady_clock::now();
-        for (int pass = 0; pass < passes; pass++) {
-          for (const Position& p : positions) sink += fn(p.a, p.b, p.ep, 0);
-        }
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        sink += TimedCalls(fn, positions, passes);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count();
         const double per_call = ns / (double(passes) * kPositions);
         total_ns += ns;
         calls += long(passes) * kPositions;
@@ -107,8 +124,8 @@ int main(int argc, char** argv) {
       printf("%-30s no index functions\n", f.name);
       continue;
     }
-    printf("%-30s %6.1f ns/call   slowest %s %.1f ns/call\n", f.name, total_ns / double(calls),
-           slowest.c_str(), slowest_ns);
+    printf("%-30s %6.1f ns/call   slowest %s %.1f ns/call   (%ld calls)\n", f.name,
+           total_ns / double(calls), slowest.c_str(), slowest_ns, calls);
   }
   printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
   return 0;

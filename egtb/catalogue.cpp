@@ -10,6 +10,8 @@
    {entries_wtm, entries_btm}, {}, {}, {}, {}, {}},
 #define EGTB_ROW_TWO_ONE_PAWN EGTB_ROW_SMALL
 #define EGTB_ROW_THREE_NONE_PAWN EGTB_ROW_SMALL
+#define EGTB_ROW_TWO_TWO_PAWN EGTB_ROW_SMALL
+#define EGTB_ROW_THREE_ONE_PAWN EGTB_ROW_SMALL
 
 EGTBDescriptor egtb_table[EGTB_ROWS + 1] = {
     {0, EGTB_SYMMETRIC, {nullptr, nullptr}, "kk", {0, 0}, {}, {}, {}, {}, {}},

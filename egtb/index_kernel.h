@@ -167,12 +167,12 @@ enum EGTBFreeSignificance : int8_t {
 };
 
 struct EGTBPawnMember {
-  int8_t side;        // list of the side to move: 0 the side named first, 1 the other
-  bool turned;        // king pair and placed men on squares turned top to bottom
-  bool en_passant;    // both sides have pawns: an en-passant range follows the normal one
-  bool up;            // the side to move's pawns move up the normalised board
-  bool invert_flip;   // the lists come in with the flip of the other side's numbering
-  int8_t men;         // squares read
+  int8_t side;       // list of the side to move: 0 the side named first, 1 the other
+  bool turned;       // king pair and placed men on squares turned top to bottom
+  bool en_passant;   // both sides have pawns: an en-passant range follows the normal one
+  bool up;           // the side to move's pawns move up the normalised board
+  bool invert_flip;  // the lists come in with the flip of the other side's numbering
+  int8_t men;        // squares read
   // Placed groups, most significant first, and the placed men's types in descending order
   // (which pair offsets).
   int8_t placed_count;
@@ -190,9 +190,9 @@ struct EGTBPawnMember {
   // descending order), or is the king pair when it has none. The other digits are the free
   // groups without the pawn that stepped, then the side to move's pawns that do not capture.
   int8_t head_count;
-  int8_t head[2];  // indices into placed
+  int8_t head[3];  // indices into placed
   int8_t head_men;
-  int8_t head_type[2];
+  int8_t head_type[3];
   uint64_t ep_weight[3];  // of the free groups; the side to move's other pawns weigh 1
   uint64_t ep_digits_range;
 };
@@ -232,14 +232,18 @@ constexpr EGTBPawnMember EGTBPawnMemberBase(const char* name, int32_t side, int3
   m.up = side == 0;
   m.placed_pawns = -1;
   if (stm.count > 0) {
-    m.placed_count = static_cast<int8_t>(EGTBSideGroups(stm, side, true, true, EGTB_PAWN, m.placed));
-    m.free_count = static_cast<int8_t>(EGTBSideGroups(other, 1 - side, true, false, EGTB_PAWN, m.free));
-    m.free_count = static_cast<int8_t>(
-        m.free_count + EGTBSideGroups(other, 1 - side, false, true, EGTB_PAWN, m.free + m.free_count));
+    m.placed_count =
+        static_cast<int8_t>(EGTBSideGroups(stm, side, true, true, EGTB_PAWN, m.placed));
+    m.free_count =
+        static_cast<int8_t>(EGTBSideGroups(other, 1 - side, true, false, EGTB_PAWN, m.free));
+    m.free_count =
+        static_cast<int8_t>(m.free_count + EGTBSideGroups(other, 1 - side, false, true, EGTB_PAWN,
+                                                          m.free + m.free_count));
   } else {
     m.placed_count =
         static_cast<int8_t>(EGTBSideGroups(other, 1 - side, true, false, EGTB_PAWN_FREE, m.placed));
-    m.free_count = static_cast<int8_t>(EGTBSideGroups(other, 1 - side, false, true, EGTB_PAWN, m.free));
+    m.free_count =
+        static_cast<int8_t>(EGTBSideGroups(other, 1 - side, false, true, EGTB_PAWN, m.free));
   }
   for (int32_t i = 1; i < m.placed_count; i++) {
     for (int32_t j = i; j > 0; j--) {
@@ -264,6 +268,14 @@ constexpr EGTBPawnMember EGTBPawnMemberBase(const char* name, int32_t side, int3
 
 constexpr bool EGTBIsFreePawnGroup(const EGTBGroup& g) { return g.type == EGTB_PAWN; }
 
+// True when free piece group x is counted before y.
+constexpr bool EGTBCountedBefore(EGTBFreeCounting counting, const EGTBGroup& x,
+                                 const EGTBGroup& y) {
+  if (counting == EGTB_COUNT_LIGHTEST_FIRST) return x.type < y.type;
+  if (counting == EGTB_COUNT_HEAVIEST_FIRST) return x.type > y.type;
+  return x.count < y.count || (x.count == y.count && x.type > y.type);
+}
+
 // Completes a member: the family's orders of the free pieces, the square array, the ranges and
 // weights of the free groups, and the en-passant layout.
 constexpr EGTBPawnMember EGTBPawnMemberFinish(EGTBPawnMember m, EGTBFreeCounting counting,
@@ -273,10 +285,7 @@ constexpr EGTBPawnMember EGTBPawnMemberFinish(EGTBPawnMember m, EGTBFreeCounting
   for (int32_t i = pieces_from + 1; i < m.free_count; i++) {
     for (int32_t j = i; j > pieces_from; j--) {
       const EGTBGroup &x = m.free[j - 1], &y = m.free[j];
-      bool keep = counting == EGTB_COUNT_LIGHTEST_FIRST ? x.type < y.type
-                : counting == EGTB_COUNT_HEAVIEST_FIRST ? x.type > y.type
-                : (x.count < y.count || (x.count == y.count && x.type > y.type));
-      if (keep) break;
+      if (EGTBCountedBefore(counting, x, y)) break;
       EGTBGroup t = m.free[j - 1];
       m.free[j - 1] = m.free[j];
       m.free[j] = t;
@@ -287,7 +296,9 @@ constexpr EGTBPawnMember EGTBPawnMemberFinish(EGTBPawnMember m, EGTBFreeCounting
   for (int32_t g = 0; g < m.placed_count; g++) {
     m.placed[g].first = static_cast<int8_t>(at);
     at += m.placed[g].count;
-    for (int32_t k = 0; k < m.placed[g].count; k++) m.placed_type[m.placed_men++] = m.placed[g].type;
+    for (int32_t k = 0; k < m.placed[g].count; k++) {
+      m.placed_type[m.placed_men++] = m.placed[g].type;
+    }
     if (m.placed[g].type <= EGTB_PAWN) m.placed_pawns = static_cast<int8_t>(g);
   }
   for (int32_t i = 1; i < m.placed_men; i++) {
@@ -350,10 +361,12 @@ constexpr EGTBPawnMember EGTBPawnMemberFinish(EGTBPawnMember m, EGTBFreeCounting
     m.head[m.head_count++] = static_cast<int8_t>(g);
     for (int32_t k = 0; k < m.placed[g].count; k++) m.head_type[m.head_men++] = m.placed[g].type;
   }
-  if (m.head_men == 2 && m.head_type[0] < m.head_type[1]) {
-    int8_t t = m.head_type[0];
-    m.head_type[0] = m.head_type[1];
-    m.head_type[1] = t;
+  for (int32_t i = 1; i < m.head_men; i++) {
+    for (int32_t j = i; j > 0 && m.head_type[j - 1] < m.head_type[j]; j--) {
+      int8_t t = m.head_type[j - 1];
+      m.head_type[j - 1] = m.head_type[j];
+      m.head_type[j] = t;
+    }
   }
   return m;
 }
@@ -496,7 +509,8 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
 
 // The index rule of every member of a table with pawns on five or six men.
 template <const EGTBPawnMember& M>
-uint64_t EGTBIndexPawns(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep, int32_t flip) {
+uint64_t EGTBIndexPawns(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep,
+                        int32_t flip) {
   constexpr int32_t kMen = M.men;
   const EGTBSquareList* lists[2] = {&a, &b};
   int32_t sq[kMen];
@@ -570,16 +584,16 @@ uint64_t EGTBIndexPawns(const EGTBSquareList& a, const EGTBSquareList& b, int32_
 
 // The two entry points EGTBIndex_<name>_wtm and _btm of a row: the family's rule template over
 // the two members that its maker describes from the row's name, side to move and flags.
-#define EGTB_INDEX_ROW(Member, make, rule, name, flags)                                        \
-  namespace {                                                                                  \
-  constexpr Member egtb_member_##name##_wtm = make(#name, 0, flags);                          \
-  constexpr Member egtb_member_##name##_btm = make(#name, 1, flags);                          \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                    \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return rule<egtb_member_##name##_btm>(a, b, ep, flip);                                    \
+#define EGTB_INDEX_ROW(Member, make, rule, name, flags)                                         \
+  namespace {                                                                                   \
+  constexpr Member egtb_member_##name##_wtm = make(#name, 0, flags);                            \
+  constexpr Member egtb_member_##name##_btm = make(#name, 1, flags);                            \
+  }                                                                                             \
+  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep, \
+                                  int32_t flip) {                                               \
+    return rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                      \
+  }                                                                                             \
+  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep, \
+                                  int32_t flip) {                                               \
+    return rule<egtb_member_##name##_btm>(a, b, ep, flip);                                      \
   }

@@ -1,10 +1,12 @@
-// Every legal position of every five-man member with pawns, over all 1806 king pairs and with
-// every en-passant right: no index shared by two positions, none at or above entries, the
-// largest one entries - 1, and a sample of them equal to the rule worked out square by square.
+// Every legal position of every five-man member with pawns, over all 1806 king pairs, and of
+// every six-man member with pawns over the first, middle and last king pairs, each with every
+// en-passant right: no index shared by two positions, none at or above entries, the largest one
+// entries - 1, and a sample of them equal to the rule worked out square by square.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +31,8 @@ std::vector<egtb_ref::PawnMemberReport> RunJobs(const std::vector<Job>& jobs, ui
   for (unsigned w = 0; w < workers; w++) {
     threads.emplace_back([&] {
       for (size_t i; (i = next++) < jobs.size();) {
-        reports[i] = egtb_ref::CheckPawnMember(jobs[i].row, jobs[i].side, jobs[i].kings, rule_every);
+        reports[i] =
+            egtb_ref::CheckPawnMember(jobs[i].row, jobs[i].side, jobs[i].kings, rule_every);
       }
     });
   }
@@ -53,13 +56,37 @@ void Expect(const Job& job, const egtb_ref::PawnMemberReport& r, bool top_includ
 TEST(EGTBPawnExhaustive, FiveManMembers) {
   EGTBBuildIndexTables();
   std::vector<std::pair<int, int>> all;
-  for (int pair = 0; pair < EGTB_PAWN_KING_PAIRS; pair++) all.push_back(egtb_ref::KingsOfPair(pair, false));
+  for (int pair = 0; pair < EGTB_PAWN_KING_PAIRS; pair++) {
+    all.push_back(egtb_ref::KingsOfPair(pair, false));
+  }
   std::vector<Job> jobs;
   for (int row = 36; row <= 145; row++) {
     if (std::string(egtb_table[row].table_name).find('p') == std::string::npos) continue;
     for (int side = 0; side < 2; side++) jobs.push_back(Job{row, side, all});
   }
   ASSERT_EQ(jobs.size(), 100u);
+  std::vector<egtb_ref::PawnMemberReport> reports = RunJobs(jobs, 997);
+  for (size_t i = 0; i < jobs.size(); i++) Expect(jobs[i], reports[i], true);
+}
+
+// Six men: king pairs 0, 1, 902, 903, 1804 and 1805 in the member's own numbering, and the
+// last pair on unturned squares too, where the en-passant range ends.
+TEST(EGTBPawnExhaustive, SixManMembers) {
+  EGTBBuildIndexTables();
+  std::vector<Job> jobs;
+  for (int row = 201; row <= EGTB_ROWS; row++) {
+    const std::string name = egtb_table[row].table_name;
+    if (name.find('p') == std::string::npos) continue;
+    for (int side = 0; side < 2; side++) {
+      const bool turned = egtb_ref::TurnedMember(name, side);
+      std::set<std::pair<int, int>> kings = {egtb_ref::KingsOfPair(1805, false)};
+      for (int pair : {0, 1, 902, 903, 1804, 1805}) {
+        kings.insert(egtb_ref::KingsOfPair(pair, turned));
+      }
+      jobs.push_back(Job{row, side, std::vector<std::pair<int, int>>(kings.begin(), kings.end())});
+    }
+  }
+  ASSERT_EQ(jobs.size(), 320u);
   std::vector<egtb_ref::PawnMemberReport> reports = RunJobs(jobs, 997);
   for (size_t i = 0; i < jobs.size(); i++) Expect(jobs[i], reports[i], true);
 }

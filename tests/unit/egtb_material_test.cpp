@@ -144,7 +144,7 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
   for (int row = 1; row <= EGTB_ROWS; row++) {
     bool pawns = std::string(egtb_table[row].table_name).find('p') != std::string::npos;
-    bool built = row <= 35 || (pawns && row <= 145);
+    bool built = row <= 35 || pawns;
     EXPECT_EQ(EGTBIndexFunction(row, 0) != nullptr, built) << row;
     EXPECT_EQ(EGTBIndexFunction(row, 1) != nullptr, built) << row;
   }

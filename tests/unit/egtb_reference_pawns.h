@@ -71,8 +71,7 @@ struct PlacedGroup {
 
 // Placed number of groups (most significant first) beside the second king, with the first
 // king's square taken off where that table allows it.
-inline int64_t PlacedCombined(const FewOf<PlacedGroup>& groups, int first, int second,
-                              int turn) {
+inline int64_t PlacedCombined(const FewOf<PlacedGroup>& groups, int first, int second, int turn) {
   const SmallRule& r = Rule();
   int64_t combined = 0;
   for (const PlacedGroup& g : groups) {
@@ -162,6 +161,14 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
   const PawnFamily family = FamilyOf(name);
   FewOf<Man> men;
   for (int i = 0; i < count; i++) men.push_back(board[i]);
+  // Both sides with the same men: Black to move is numbered as its colour-exchanged twin with
+  // White to move, the board turned top to bottom.
+  const size_t second_king = name.find('k', 1);
+  if (mover == 1 && name.substr(1, second_king - 1) == name.substr(second_king + 1)) {
+    for (Man& m : men) m.colour = 1 - m.colour, m.sq ^= 56;
+    if (ep != 127) ep ^= 56;
+    mover = 0;
+  }
   int king[2] = {-1, -1};
   for (const Man& m : men) {
     if (m.kind == 5) king[m.colour] = m.sq;
@@ -173,8 +180,11 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
   }
   FewOf<Man> mine, theirs;
   for (const Man& m : men) {
-    if (m.kind == 5) king[m.colour] = m.sq;
-    else (m.colour == mover ? mine : theirs).push_back(m);
+    if (m.kind == 5) {
+      king[m.colour] = m.sq;
+    } else {
+      (m.colour == mover ? mine : theirs).push_back(m);
+    }
   }
   const int sk = king[mover], ok = king[1 - mover];
   FewOf<LikeMen> my_groups = GroupsOf(mine), their_groups = GroupsOf(theirs);
@@ -186,13 +196,19 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
   if (!mine.empty()) {
     for (const LikeMen& g : my_groups) placed.push_back(PlacedGroup{g.kind + 1, g});
     for (const LikeMen& g : their_groups) {
-      if (g.kind == 0) free_pawns = g;
-      else free_pieces.push_back(g);
+      if (g.kind == 0) {
+        free_pawns = g;
+      } else {
+        free_pieces.push_back(g);
+      }
     }
   } else {
     for (const LikeMen& g : their_groups) {
-      if (g.kind == 0) placed.push_back(PlacedGroup{0, g});
-      else free_pieces.push_back(g);
+      if (g.kind == 0) {
+        placed.push_back(PlacedGroup{0, g});
+      } else {
+        free_pieces.push_back(g);
+      }
     }
   }
   std::stable_sort(placed.begin(), placed.end(), [](const PlacedGroup& x, const PlacedGroup& y) {
@@ -201,7 +217,9 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
   FewOf<int> placed_pawns, placed_pieces;
   bool pawn_placed = false;
   for (const PlacedGroup& g : placed) {
-    for (int i = 0; i < g.men.n; i++) (g.type <= 1 ? placed_pawns : placed_pieces).push_back(g.men.sq[i]);
+    for (int i = 0; i < g.men.n; i++) {
+      (g.type <= 1 ? placed_pawns : placed_pieces).push_back(g.men.sq[i]);
+    }
     pawn_placed |= g.type <= 1;
   }
   const FewOf<LikeMen> counting = CountingOrder(family, free_pieces);
@@ -277,9 +295,11 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
       against.push_back(from);
       if (others.n > 0) {
         int64_t q[2];
-        for (int i = 0; i < others.n; i++) q[i] = others.sq[i] - 8 - LowerAmong(others.sq[i], against);
-        ep_digits.push_back(Digit{GroupNumber(q, others.n),
-                                  Binomial(45 - int64_t(my_pawns.size()), others.n)});
+        for (int i = 0; i < others.n; i++) {
+          q[i] = others.sq[i] - 8 - LowerAmong(others.sq[i], against);
+        }
+        ep_digits.push_back(
+            Digit{GroupNumber(q, others.n), Binomial(45 - int64_t(my_pawns.size()), others.n)});
       }
       FewOf<int> taken;
       for (const Man& m : men) {
@@ -287,7 +307,8 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
       }
       taken.push_back(ep);
       taken.push_back(from);
-      FewOf<Digit> ordered = BySignificance(family, ep_digits, counting, PieceDigits(counting, taken));
+      FewOf<Digit> ordered =
+          BySignificance(family, ep_digits, counting, PieceDigits(counting, taken));
       LikeMen own;
       for (int s : my_pawns) {
         if (s != capturer) own.sq[own.n++] = s;
@@ -350,8 +371,10 @@ inline uint64_t PawnMemberRange(const std::string& name, int side) {
   }
   const uint64_t normal = uint64_t(PawnOffset(placed, Rule().pairs[1].size())) * free_range;
   if (my_pawns == 0 || their_pawns == 0) return normal;
-  uint64_t heads = head.empty() ? Rule().pairs[1].size() : uint64_t(PawnOffset(head, Rule().pairs[1].size()));
-  uint64_t digits = uint64_t(Binomial(45 - my_pawns, their_pawns - 1)) * uint64_t(Binomial(44, my_pawns - 1));
+  uint64_t heads =
+      head.empty() ? Rule().pairs[1].size() : uint64_t(PawnOffset(head, Rule().pairs[1].size()));
+  uint64_t digits =
+      uint64_t(Binomial(45 - my_pawns, their_pawns - 1)) * uint64_t(Binomial(44, my_pawns - 1));
   counted = 2 + int(mine.size()) + their_pawns + 2;
   for (const LikeMen& g : counting) {
     digits *= uint64_t(Binomial(64 - counted, g.n));
@@ -377,7 +400,9 @@ inline const AttackTables& Attack() {
         int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
         for (int c = 0; c < 2; c++) {
           if (adf == 1 && dr == (c == 0 ? 1 : -1)) t->step[0][c][s] |= uint64_t(1) << d;
-          if ((adf == 1 && adr == 2) || (adf == 2 && adr == 1)) t->step[1][c][s] |= uint64_t(1) << d;
+          if ((adf == 1 && adr == 2) || (adf == 2 && adr == 1)) {
+            t->step[1][c][s] |= uint64_t(1) << d;
+          }
           if (adf <= 1 && adr <= 1 && s != d) t->step[5][c][s] |= uint64_t(1) << d;
         }
         t->diagonal[s][d] = adf == adr && adf != 0;
@@ -401,12 +426,12 @@ inline bool AttacksSquare(const AttackTables& t, int kind, int colour, int from,
 }
 
 struct PawnMemberReport {
-  uint64_t legal = 0;        // legal positions indexed, en-passant ones included
-  uint64_t en_passant = 0;   // of them with an en-passant right
-  uint64_t top = 0;          // largest index of a legal position, plus one
-  uint64_t rejected = 0;     // legal positions given an invalid index or one at or above entries
-  uint64_t shared = 0;       // indices given to two positions
-  uint64_t overlaps = 0;     // king squares whose index spans overlap another's
+  uint64_t legal = 0;       // legal positions indexed, en-passant ones included
+  uint64_t en_passant = 0;  // of them with an en-passant right
+  uint64_t top = 0;         // largest index of a legal position, plus one
+  uint64_t rejected = 0;    // legal positions given an invalid index or one at or above entries
+  uint64_t shared = 0;      // indices given to two positions
+  uint64_t overlaps = 0;    // king squares whose index spans overlap another's
   uint64_t rule_checked = 0;
   uint64_t rule_faults = 0;  // indices that differ from PawnRuleIndex
   std::string first_fault;
@@ -453,8 +478,8 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
     if (!report.first_fault.empty()) return;
     report.first_fault = std::string(what) + " " + name + (side ? " btm:" : " wtm:");
     for (int i = 0; i < n; i++) {
-      report.first_fault += " " + std::to_string(men[i].colour) + "pnbrqk"[men[i].kind] +
-                            std::to_string(men[i].sq);
+      report.first_fault +=
+          " " + std::to_string(men[i].colour) + "pnbrqk"[men[i].kind] + std::to_string(men[i].sq);
     }
     report.first_fault += " ep " + std::to_string(ep) + " index " + std::to_string(index);
   };
@@ -487,7 +512,9 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
       uint64_t& word = bitmap[size_t((x - low) / 64)];
       if (word & bit) {
         report.shared++;
-        if (report.first_fault.empty()) report.first_fault = name + " shared index " + std::to_string(x);
+        if (report.first_fault.empty()) {
+          report.first_fault = name + " shared index " + std::to_string(x);
+        }
       }
       word |= bit;
     }
@@ -497,7 +524,8 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
   auto leaf = [&](uint64_t occupied) {
     const int victim = men[1].sq;
     for (int i = 2; i < n; i++) {
-      if (men[i].colour == side && AttacksSquare(at, men[i].kind, side, men[i].sq, victim, occupied)) {
+      if (men[i].colour == side &&
+          AttacksSquare(at, men[i].kind, side, men[i].sq, victim, occupied)) {
         return;
       }
     }
@@ -513,8 +541,9 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
       if (occupied & ((uint64_t(1) << passed) | (uint64_t(1) << from))) continue;
       bool beside = false;
       for (int j = 2; j < n; j++) {
-        beside |= men[j].kind == 0 && men[j].colour == side && Rank(men[j].sq) == Rank(stepped.sq) &&
-                  (File(men[j].sq) - File(stepped.sq) == 1 || File(stepped.sq) - File(men[j].sq) == 1);
+        beside |=
+            men[j].kind == 0 && men[j].colour == side && Rank(men[j].sq) == Rank(stepped.sq) &&
+            (File(men[j].sq) - File(stepped.sq) == 1 || File(stepped.sq) - File(men[j].sq) == 1);
       }
       if (beside) {
         report.en_passant++;
@@ -565,7 +594,8 @@ inline bool TurnedMember(const std::string& name, int side) {
   if (side == 0) return false;
   size_t second = name.find('k', 1);
   std::string mine = name.substr(second + 1), theirs = name.substr(1, second - 1);
-  return mine.find('p') != std::string::npos || (mine.empty() && theirs.find('p') != std::string::npos);
+  return mine.find('p') != std::string::npos ||
+         (mine.empty() && theirs.find('p') != std::string::npos);
 }
 
 }  // namespace egtb_ref
