@@ -11,9 +11,6 @@ static_assert(sizeof(long) >= 8, "file offsets are kept in long");
 static_assert(sizeof(DECOMP_BANNER_LINE) == 59, "the banner line has 58 characters");
 const uint8_t decomp_banner[64] = DECOMP_BANNER_LINE "\r\n\0\0\0";
 
-// Counted here until registration, which owns the count, takes it over.
-int32_t egtb_ram_used = 0;
-
 static uint32_t ReadBigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }

@@ -1,8 +1,12 @@
 // Endgame tablebases: catalogue, index functions, registration, decoder, block cache and probe.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/spin_lock.h"
 
 struct DecompFile;
 struct EGTBBucket;
@@ -54,11 +58,17 @@ struct EGTBDescriptor {
   EGTBIndexFn index_fn[2];
   char table_name[8];
   uint64_t entries[2];
-  // Run time, filled by registration and the cache.
-  char* file_path[2][EGTB_MAX_PARTS];
-  int32_t side_lock[2];
-  FILE* part_file[2][EGTB_MAX_PARTS];
+  // Run time, per side (0 White to move, 1 Black to move) and part, filled by registration
+  // and the block cache. The path of a part, null when it is not registered (or was dropped
+  // after a failed read: probing threads read it while one may clear it).
+  std::atomic<char*> file_path[2][EGTB_MAX_PARTS];
+  // Over the side's open files and file reads.
+  spin_lock side_lock[2];
+  // Opened by the cache's first read of the part, closed by EGTBCloseFiles.
+  std::atomic<FILE*> part_file[2][EGTB_MAX_PARTS];
+  // Header of a compressed part; null for a plain one.
   DecompFile* part_decomp[2][EGTB_MAX_PARTS];
+  // The side's 32 cache buckets, made at its first registered part.
   EGTBBucket* bucket_array[2];
 };
 
@@ -75,22 +85,37 @@ bool EGTBIsAvailable(int32_t row, int32_t side);
 EGTBIndexFn EGTBIndexFunction(int32_t row, int32_t side);
 
 // ---------------------------------------------------------------------------------------------
-// Services of the engine: registration, the block cache and the probe
+// Services of the engine: registration, the block cache and the probe (egtb/registration.h,
+// egtb/block_cache.h and egtb/probe.cpp hold the rest).
+//
+// A probe, on any search thread: EGTBFindTable (ten counts; negative: colours swapped, then the
+// row is negated, the two lists swapped, the flip set and the other side taken), EGTBIsAvailable
+// (row, side), EGTBIndexFunction (row, side) called with (list A, list B, en-passant square or
+// 127, flip), and EGTBProbeValue (row, side, index). Set-up, never while a thread probes:
+// EGTBInitialize, then EGTBSetCache with the cache memory.
 
 // Probe result of a position whose value is not available.
 constexpr int32_t EGTB_NO_VALUE = 32767;
 
-// Bytes the services allocated for table indices, file paths, decompression tables and decode
-// blocks; reset by EGTBInitialize.
+// Bytes allocated for DecompFile records and decode blocks (the compressed files' headers and the
+// decoders); reset by EGTBInitialize, printed by the egtb command in kilobytes rounded up.
 extern int32_t egtb_ram_used;
-// Forgets every registered table, registers the table files found on the directory list (split
-// at "," and ";") and returns the largest piece count among them (3 to 6), or 0 for none.
+// Forgets every registered table (closing its files and freeing what registration allocated),
+// registers the table files found on the directory list (entries split at "," and ";", an empty
+// entry the current directory; the first directory that holds a file wins) and returns the
+// largest number of men among the tables registered (3 to 6), or 0 for none or a null list.
+// A broken or unreadable table file prints a line beginning "*** " and ends the program with
+// exit code 1.
 int32_t EGTBInitialize(const char* directories);
-// Empties the cache and takes the caller's block as the new one: 1, or 0 (the cache is off)
-// for a size below 32 bytes. The block stays the caller's.
+// Closes every open table file, empties the cache and takes the caller's block as the new one,
+// of size / 8260 entries (1048576 bytes give 126): 1, or 0 with the cache off for a size below
+// 32 bytes (or no block). The block stays the caller's and must live while any thread probes.
 int32_t EGTBSetCache(void* block, size_t size);
-// The stored value of one position: 0 a draw, EGTB_NO_VALUE none, else a win (greater: shorter)
-// or a loss. An index at or above the side's entry count has no value. Any thread may call it.
+// The value of one position: 0 a draw; 32641-32766 and 32640 a win, -32641 to -32766 and -32640
+// a loss for the side to move (the further from 0, the nearer the mate); a
+// two-byte table's entry as it is stored; EGTB_NO_VALUE when there is none (cache off, side not
+// registered, index at or above the side's entries, block unreadable, no value stored). Side 1
+// of a symmetric row is answered from side 0. Any thread may call it at any time after set-up.
 int32_t EGTBProbeValue(int32_t table, int32_t side, uint64_t index);
 
 // ---------------------------------------------------------------------------------------------

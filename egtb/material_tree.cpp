@@ -1,9 +1,9 @@
 // The material tree: ten piece counts lead, level by level, to the signed row of the table that
 // holds the material.
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "egtb/egtb.h"
+#include "egtb/registration.h"
 
 EGTBMaterialNode egtb_material_tree;
 bool egtb_tree_built = false;
@@ -18,11 +18,8 @@ int32_t tree_nodes_used = 0;
 
 EGTBMaterialNode* NewNode() {
   if (tree_nodes_used < kTreeNodes) return &tree_nodes[tree_nodes_used++];
-  void* node = calloc(1, sizeof(EGTBMaterialNode));
-  if (node == nullptr) {
-    printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(sizeof(EGTBMaterialNode)));
-    exit(1);
-  }
+  void* node = EGTBAlloc(sizeof(EGTBMaterialNode));
+  memset(node, 0, sizeof(EGTBMaterialNode));
   return static_cast<EGTBMaterialNode*>(node);
 }
 
