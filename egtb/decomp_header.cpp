@@ -60,8 +60,9 @@ int32_t DecompOpen(DecompFile** slot, FILE* file) {
   if (ReadBigEndian32(fixed + 76) != DECOMP_FORMAT_TAG) return DECOMP_ERR_FORMAT_TAG;
   if (n == 0) return DECOMP_ERR_NO_BLOCKS;
 
-  // The header must lie inside the file, and its bit fields and at least one bit of code
-  // lengths inside the header, before the CRC.
+  // The header must lie inside the file (a file that ends inside it cannot be read whole: a
+  // read error), and its bit fields and at least one bit of code lengths inside the header,
+  // before the CRC (else the file is broken).
   long file_length = FileLengthFrom(file, start, start + DECOMP_FIXED_BYTES);
   if (file_length < 0) return DECOMP_ERR_FILE_SIZE;
   if (header_length > file_length) return DECOMP_ERR_PAST_FILE;

@@ -20,14 +20,15 @@ int NopostCommand(search_block*) {
 
 int KibitzCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  kibitz <level>\n");
-  StoreSetting(&kibitz_level, atoi(words[1]));
+  StoreSetting(&kibitz_level, WordNumber(words[1], INT32_MIN, INT32_MAX));
   return 1;
 }
 
-// Whisper levels are kibitz levels with 16 added.
+// Whisper levels are kibitz levels with 16 added (the number held below the top so that the sum
+// fits).
 int WhisperCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  whisper <level>\n");
-  StoreSetting(&kibitz_level, atoi(words[1]) + 16);
+  StoreSetting(&kibitz_level, WordNumber(words[1], INT32_MIN, INT32_MAX - 16) + 16);
   return 1;
 }
 
@@ -35,7 +36,7 @@ int WhisperCommand(search_block*) {
 int ChannelCommand(search_block*) {
   word_count = SplitIntoWords(command_line, words, " \t;");
   if (word_count < 2) return PrintUsage("usage:  channel <n> [title]\n");
-  const int channel = atoi(words[1]);
+  const int channel = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (channel) StoreSetting(&kibitz_channel, channel);
   // The search output may read the title meanwhile: it is written a whole character at a time.
   int length = 0;
@@ -61,7 +62,7 @@ int OutputCommand(search_block*) {
 
 int LinelengthCommand(search_block*) {
   if (word_count > 2) return PrintUsage("usage:  linelength <n>\n");
-  if (word_count == 2) StoreSetting(&line_length, atoi(words[1]));
+  if (word_count == 2) StoreSetting(&line_length, WordNumber(words[1], INT32_MIN, INT32_MAX));
   printf("line length set to %d.\n", line_length);
   fflush(stdout);
   return 1;
@@ -69,7 +70,7 @@ int LinelengthCommand(search_block*) {
 
 int NoiseCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  noise <n>\n");
-  StoreSetting(&noise_level, static_cast<int32_t>(atoi(words[1])));
+  StoreSetting(&noise_level, WordNumber(words[1], INT32_MIN, INT32_MAX));
   PrintLog(128, "noise level set to %d.\n", noise_level);
   return 1;
 }

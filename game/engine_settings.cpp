@@ -58,13 +58,13 @@ void ResizeHashTable(int64_t minimum, int64_t entry_size, int (*allocate)(int),
   }
 }
 
-// The argument as atoi reads it, or the usage line when there is none.
+// The argument as a number, or the usage line when there is none.
 int NumberArgument(const char* usage, int* value) {
   if (word_count < 2) {
     PrintUsage(usage);
     return 0;
   }
-  *value = atoi(words[1]);
+  *value = WordNumber(words[1], INT32_MIN, INT32_MAX);
   return 1;
 }
 
@@ -90,7 +90,7 @@ int HashpCommand(search_block*) {
 int SmpmtCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  smpmt=<threads>\n");
   if (SearchRunning()) return 3;
-  int limit = atoi(words[1]);
+  int limit = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (limit < 0) limit = 0;
   if (limit > kMaxThreads) {
     PrintLog(4095, "ERROR - Tolvin was compiled with CPUS=%d.", kMaxThreads);
@@ -169,7 +169,8 @@ int EgtbCommand(search_block*) {
     if (word_count == 1) {
       // SEAM(tablebase line): ShowTablebaseLine for the side to move in block 0.
     } else if (word_count == 2) {
-      const int pieces = atoi(words[1]);
+      const int pieces = WordNumber(words[1], INT32_MIN, INT32_MAX);
+      if (pieces < 0) return PrintUsage("usage:  egtb [pieces]\n");
       egtb_max_pieces = pieces < 5 ? pieces : 5;
     }
     return 1;
@@ -256,7 +257,7 @@ int SwindleCommand(search_block*) {
 int TraceCommand(search_block*) {
   printf("Sorry, but I can't display traces unless compiled with -DTRACE\n");
   if (word_count > 1) {
-    StoreSetting(&trace_depth, atoi(words[1]));
+    StoreSetting(&trace_depth, WordNumber(words[1], INT32_MIN, INT32_MAX));
     printf("trace=%d\n", trace_depth);
   } else {
     printf("usage:  trace <depth>\n");

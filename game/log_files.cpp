@@ -128,8 +128,7 @@ int LogCommand(search_block*) {
   } else if (isdigit(static_cast<unsigned char>(words[1][0]))) {
     // Takes effect only before the first pair is chosen.
     if (log_number == 0) {
-      long number = strtol(words[1], nullptr, 10);
-      log_number = static_cast<int>(number > 99999999 ? 99999999 : number);
+      log_number = WordNumber(words[1], 0, 99999999);
     }
   } else {
     // A count and an optional file: split at blanks and tabs only, so the file path survives.
@@ -138,8 +137,7 @@ int LogCommand(search_block*) {
       printf("usage:  log on|off|n [filename]\n");
       return 1;
     }
-    long count = strtol(words[1], nullptr, 10);
-    PrintLogTail(count, word_count > 2 ? words[2] : nullptr);
+    PrintLogTail(WordNumber(words[1], INT32_MIN, INT32_MAX), word_count > 2 ? words[2] : nullptr);
   }
   return 1;
 }

@@ -225,7 +225,10 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
   }
   if (r == 1 && !PonderResultStands(tree)) r = 0;
   ponder_move = 0;
-  for (;;) {
+  // The engine's clock runs from the start of its first search for this move, also when a line
+  // stopped that search and a new one followed.
+  int32_t thinking_began = 0;
+  for (int part = 0;; part++) {
     searching_own_move = 1;
     if (r != 1) {
       snprintf(post_text, kPostTextSize, "n/a");
@@ -235,6 +238,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
       rerun_after_search = 0;
       value = IterativeDeepening(side_to_move, 1, 0);
     }
+    if (part == 0) thinking_began = search_begin_time;
     if (!rerun_after_search) break;
     // A line typed during the search stopped it: the line runs now, and the engine plays only
     // when it still has the move afterwards (never the move of the stopped search).
@@ -255,7 +259,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
   if (abs(value) >= 32469) last_mate_score = value;
   searching_own_move = 0;
   EnsureReplyLine(tree);
-  own_time_used = search_end_time - search_begin_time;
+  own_time_used = search_end_time - thinking_began;
   // A ponder search that had ended by itself answers at once.
   if (predicted_after_ponder && r == 1) own_time_used = ClockCentiseconds() - command_time;
 

@@ -12,7 +12,7 @@ int PerftCommand(search_block*) {
     fflush(stdout);
     return 1;
   }
-  RunPerft(atoi(words[1]));
+  RunPerft(WordNumber(words[1], INT32_MIN, INT32_MAX));
   return 1;
 }
 

@@ -22,7 +22,8 @@ Running the program
     makes an empty directory), starts the binary there with ``args`` and the text ``stdin`` on a
     pipe (or, when ``stdin`` is an int, that open descriptor as its standard input), and waits at most ``timeout`` seconds (then the program is killed and
     ``timed_out`` is set). The environment is a clean one (PATH, HOME set to the directory,
-    LANG=C) plus ``env``; TOLVIN_* variables of the caller never leak in. Returns a ``Result``.
+    LANG=C, and the caller's sanitizer settings such as TSAN_OPTIONS) plus ``env``; TOLVIN_*
+    variables of the caller never leak in. Returns a ``Result``.
 
 ``Session(binary, args=(), env=None, rc=None, files=None, timeout=60)``
     The same, but standard input, output and error are a pseudo-terminal, for tests that need
@@ -132,8 +133,13 @@ class Result:
             self.returncode, self.timed_out, self.created, self.stdout[-500:])
 
 
+# The sanitizers' settings of a sanitized build reach the program.
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
+
+
 def _environment(env):
     clean = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C"}
+    clean.update({k: os.environ[k] for k in SANITIZER_SETTINGS if k in os.environ})
     clean.update(env or {})
     return clean
 

@@ -141,6 +141,44 @@ def move_now_while_thinking():
     closed(s)
 
 
+STATUS_TIME = re.compile(r"time: *(\d+)\.(\d\d) nodes:\d+\n1:$")
+
+
+def status_centiseconds(s):
+    """Asks for the status of the running search; returns its time in centiseconds."""
+    s.send(".")
+    status = s.expect("\n1:")
+    found = STATUS_TIME.search(status)
+    t.true("status line", found, status)
+    return int(found.group(1)) * 100 + int(found.group(2))
+
+
+@t.case
+def a_search_stopped_and_run_again_charges_both_parts():
+    # "mt" stops the search for Black's reply, runs, and the engine searches again; the clock
+    # is charged from the start of the first search to the end of the second.
+    s = harness.Session(t.binary, timeout=120)
+    s.expect(prompt(1))
+    s.send("st 600\nsd 40\nponder off\ne4")
+    time.sleep(1.0)
+    first = status_centiseconds(s)
+    s.send("mt 1")
+    s.expect("max threads set to 1.\n")
+    second = status_centiseconds(s)
+    s.send("?")
+    s.expect("\x07Black(1): ")
+    used = re.search(r"time used: *(\d+)\.(\d\d)\n", s.expect("White(2): "))
+    t.true("time used", used)
+    charged = int(used.group(1)) * 100 + int(used.group(2))
+    t.true("both parts charged", charged >= first + second, (first, second, charged))
+    # The 30 minutes of the first control less the time used, in whole seconds.
+    s.send("clock")
+    left = (180000 - charged) // 100
+    s.expect("time remaining (black): ")
+    t.equal("black's clock", s.line(), "  0:%02d:%02d  (59 more moves)" % (left // 60, left % 60))
+    closed(s)
+
+
 @t.case
 def predicted_move_becomes_the_search():
     s = start()

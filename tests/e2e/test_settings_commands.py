@@ -166,6 +166,24 @@ def skill_out_of_range_gives_full_strength():
     ])
 
 
+@t.case
+def numbers_beyond_32_bits_are_held_in_range():
+    # Each number read as 32 bits would be another, small one (4294967297 would be 1).
+    sorry = "Sorry, but I can't display traces unless compiled with -DTRACE\n"
+    check_table([
+        ("mt 4294967297", CPUS + "max threads set to 16.\n"),
+        ("perft 4294967298", "usage:  perft <maxply>\n"),
+        ("skill 4294967346", "ERROR: skill range is 1-100 only\nskill level set to 100%\n"),
+        ("smpsn 99999999999", "minimum nodes before a split 2147483647.\n"),
+        ("noise -99999999999", "noise level set to -2147483648.\n"),
+        ("linelength 4294967376", "line length set to 2147483647.\n"),
+        ("trace 4294967299", sorry + "trace=2147483647\n"),
+        ("whisper 2147483647", ""),  # the 16 for whisper added without overflow
+        ("kibitz -99999999999", ""),
+        ("egtb -1", EGTB % "./TB"),  # the first use registers, whatever the count
+    ])
+
+
 DISPLAY_LIST = [
     (0x001, "display time for moves\n"),
     (0x002, "display variation when it changes.\n"),

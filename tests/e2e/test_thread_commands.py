@@ -1,3 +1,4 @@
+# labels: tsan-e2e
 """The thread-count commands and a new game with search threads running."""
 import sys
 

@@ -347,6 +347,19 @@ TEST(DecompOpen, RefusesBrokenHeaders) {
   EXPECT_EQ(record, nullptr);
 }
 
+// A file that ends anywhere before the end of its header could not be read whole: a read error,
+// also where the header length itself is far beyond the file.
+TEST(DecompOpen, FileCutInsideItsHeaderIsAReadError) {
+  const std::vector<uint8_t> header = EncWriteHeader(SmallHeader());
+  for (size_t cut = 0; cut < header.size(); cut++) {
+    Opened o(std::vector<uint8_t>(header.begin(), header.begin() + long(cut)));
+    EXPECT_EQ(o.code & 0xff, DECOMP_READ_ERROR) << cut;
+    EXPECT_EQ(o.file, nullptr) << cut;
+  }
+  Opened whole(header);
+  EXPECT_EQ(whole.code, DECOMP_OK);
+}
+
 // b = 16 is the header's largest block size; registration refuses it later.
 TEST(DecompOpen, BlockBitsUpTo16) {
   EncHeader h = SmallHeader();

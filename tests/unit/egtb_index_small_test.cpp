@@ -1,11 +1,12 @@
 // Index functions of the three- and four-man tables: known indices, normalisation, the colour
-// flip, the symmetric rows, inputs outside the domain, every legal three-man position and random
-// four-man ones against the rule worked out square by square.
+// flip, the symmetric rows, inputs outside the domain, random four-man positions against the rule
+// worked out square by square, and the families' sampled check.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "egtb/egtb.h"
+#include "tests/support/egtb_member_check.h"
 #include "tests/unit/egtb_reference.h"
 
 namespace {
@@ -276,21 +277,9 @@ TEST_F(EGTBIndexSmall, WildListsStayInBounds) {
   EXPECT_GT(invalid, 1000);
 }
 
-// Every legal three-man position: indices below entries, the largest one entries - 1, and an
-// index shared only by symmetric images.
-TEST_F(EGTBIndexSmall, ExhaustiveThreeMen) {
-  for (int row = 1; row <= 5; row++) {
-    for (int side = 0; side < 2; side++) {
-      egtb_ref::MemberReport r = egtb_ref::CheckMember(row, side);
-      EXPECT_GT(r.legal, 0u);
-      EXPECT_EQ(r.top, egtb_table[row].entries[side]) << egtb_table[row].table_name << side;
-      EXPECT_EQ(r.rejected, 0u) << r.first_fault;
-      EXPECT_EQ(r.shared, 0u) << r.first_fault;
-      EXPECT_EQ(r.flip_faults, 0u);
-    EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
-      EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
-    }
-  }
-}
+// Every family of tables on a fixed-seed sample of king pairs (the three-man tables on every
+// pair): indices below entries, shared only by board images, the colour flip and the rule; the
+// slow tests place the kings on every pair of the three- and four-man families.
+TEST(EGTBFamilies, SampledMembers) { egtb_ref::ExpectSoundFamilies(egtb_ref::CheckForm::kUnit); }
 
 }  // namespace

@@ -112,8 +112,8 @@ inline int Symmetry(int sq, int g) {
 
 // Key of a position under the table's symmetries: the smallest encoding of its images, like
 // men sorted. ep is 127 or the en-passant square.
-inline uint32_t CanonicalKey(const std::vector<Man>& men, int ep, bool pawns) {
-  uint32_t best = ~0u;
+inline uint64_t CanonicalKey(const std::vector<Man>& men, int ep, bool pawns) {
+  uint64_t best = ~uint64_t(0);
   for (int g = 0; g < (pawns ? 2 : 8); g++) {
     int sq[8];
     for (size_t i = 0; i < men.size(); i++) sq[i] = Symmetry(men[i].sq, g);
@@ -124,8 +124,8 @@ inline uint32_t CanonicalKey(const std::vector<Man>& men, int ep, bool pawns) {
       std::sort(sq + i, sq + j);
       i = j;
     }
-    uint32_t key = ep == 127 ? 64 : static_cast<uint32_t>(Symmetry(ep, g));
-    for (size_t i = 0; i < men.size(); i++) key = key * 64 + static_cast<uint32_t>(sq[i]);
+    uint64_t key = ep == 127 ? 64 : static_cast<uint64_t>(Symmetry(ep, g));
+    for (size_t i = 0; i < men.size(); i++) key = key * 64 + static_cast<uint64_t>(sq[i]);
     best = std::min(best, key);
   }
   return best;
@@ -355,110 +355,6 @@ inline uint64_t SmallRuleIndex(const std::vector<Man>& board, int mover, int ep)
     i = j;
   }
   return uint64_t(V) * R + f;
-}
-
-struct MemberReport {
-  uint64_t legal = 0;      // legal positions indexed (en-passant ones included)
-  uint64_t top = 0;        // largest index of a legal position, plus one
-  uint64_t rejected = 0;   // legal positions given an invalid index or one at or above entries
-  uint64_t shared = 0;     // indices shared by positions that are no images of each other
-  uint64_t flip_faults = 0;  // flip 1 with the board turned gave another index
-  uint64_t rule_faults = 0;  // the index differs from SmallRuleIndex
-  std::string first_fault;
-};
-
-// Indexes every legal position of one row and side and checks the indices against the
-// catalogue's entries and each other.
-inline MemberReport CheckMember(int row, int side) {
-  const EGTBDescriptor& d = egtb_table[row];
-  EGTBIndexFn fn = d.index_fn[side];
-  uint64_t entries = d.entries[side];
-  std::vector<Man> men{{5, 0, 0}, {5, 1, 0}};
-  std::string name = d.table_name;
-  size_t second_king = name.find('k', 1);
-  for (size_t i = 1; i < name.size(); i++) {
-    if (i != second_king) men.push_back(Man{Kind(name[i]), i < second_king ? 0 : 1, 0});
-  }
-  // Role order for like-men runs: sort the men of each side by kind.
-  std::stable_sort(men.begin(), men.end(),
-                   [](const Man& x, const Man& y) { return x.colour != y.colour ? x.colour < y.colour : x.kind > y.kind; });
-  bool pawns = name.find('p') != std::string::npos;
-  std::vector<uint32_t> seen(entries, 0);
-  MemberReport report;
-  auto record = [&](int ep) {
-    EGTBSquareList a, b;
-    ToLists(men, a, b);
-    uint64_t index = fn(a, b, ep, 0);
-    report.legal++;
-    EGTBSquareList ta, tb;
-    for (int i = 0; i < 16; i++) ta[i] = a[i] ^ 56, tb[i] = b[i] ^ 56;
-    if (fn(ta, tb, ep == 127 ? ep : ep ^ 56, 1) != index) report.flip_faults++;
-    auto describe = [&](const char* what) {
-      if (!report.first_fault.empty()) return;
-      report.first_fault = std::string(what) + " " + name + (side ? " btm:" : " wtm:");
-      for (const Man& m : men) report.first_fault += " " + std::to_string(m.colour) + "pnbrqk"[m.kind] + std::to_string(m.sq);
-      report.first_fault += " ep " + std::to_string(ep) + " index " + std::to_string(index);
-    };
-    if (SmallRuleIndex(men, side, ep) != index) {
-      report.rule_faults++;
-      describe("rule");
-    }
-    if (index >= entries) {
-      report.rejected++;
-      describe("rejected");
-      return;
-    }
-    report.top = std::max(report.top, index + 1);
-    uint32_t key = CanonicalKey(men, ep, pawns) + 1;
-    if (seen[index] == 0) {
-      seen[index] = key;
-    } else if (seen[index] != key) {
-      report.shared++;
-      describe("shared");
-    }
-  };
-  // Every placement of the men, squares distinct.
-  const int n = static_cast<int>(men.size());
-  std::vector<int> at(n, -1);
-  int level = 0;
-  uint64_t occupied = 0;
-  while (level >= 0) {
-    if (at[level] >= 0) occupied &= ~(uint64_t(1) << at[level]);
-    do {
-      at[level]++;
-    } while (at[level] < 64 && (occupied & (uint64_t(1) << at[level])));
-    if (at[level] >= 64) {
-      at[level] = -1;
-      level--;
-      continue;
-    }
-    occupied |= uint64_t(1) << at[level];
-    men[level].sq = at[level];
-    if (level + 1 < n) {
-      level++;
-      continue;
-    }
-    if (!Legal(men, side)) continue;
-    record(127);
-    // With a pawn on each side: the same position right after the other side's double step,
-    // when a pawn of the side to move stands beside the pawn that stepped.
-    for (const Man& stepped : men) {
-      if (stepped.kind != 0 || stepped.colour == side) continue;
-      int dir = stepped.colour == 0 ? 8 : -8;  // its direction of travel
-      if (Rank(stepped.sq) != (stepped.colour == 0 ? 3 : 4)) continue;
-      int passed = stepped.sq - dir, from = stepped.sq - 2 * dir;
-      if (occupied & ((uint64_t(1) << passed) | (uint64_t(1) << from))) continue;
-      bool capture = false;
-      for (const Man& m : men) {
-        if (m.kind == 0 && m.colour == side && Rank(m.sq) == Rank(stepped.sq) &&
-            std::abs(File(m.sq) - File(stepped.sq)) == 1) {
-          capture = true;
-        }
-      }
-      if (capture) record(passed);
-    }
-  }
-  return report;
 }
 
 }  // namespace egtb_ref

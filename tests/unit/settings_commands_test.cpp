@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -130,6 +131,14 @@ TEST_F(SettingsCommands, OutputSwitchValues) {
       {"smpnice 1", &smpnice_on, 1},   {"easy", &ponder_enabled, 0},
       {"hard", &ponder_enabled, 1},    {"trace 4", &trace_depth, 4},
       {"trace 0", &trace_depth, 0},
+      // Numbers beyond 32 bits are held at the nearest end, not cut to their low bits.
+      {"whisper 2147483647", &kibitz_level, INT32_MAX},
+      {"whisper -99999999999", &kibitz_level, INT32_MIN + 16},
+      {"kibitz 4294967300", &kibitz_level, INT32_MAX},
+      {"channel 4294967301 x", &kibitz_channel, INT32_MAX},
+      {"linelength -4294967216", &line_length, INT32_MIN},
+      {"smpnice 4294967296", &smpnice_on, INT32_MAX},
+      {"smpnice 1", &smpnice_on, 1},
   };
   for (const auto& c : cases) {
     RunLine(c.line);
@@ -373,12 +382,20 @@ TEST_F(SettingsCommands, PonderMoveStartsTheNextPondering) {
 TEST_F(SettingsCommands, TablebasePieceLimitOnceAccessIsOn) {
   const int32_t saved = egtb_max_pieces;
   egtb_enabled = 1;
+  const char* refused = "usage:  egtb [pieces]\n";
   const struct {
     const char* line;
     int32_t pieces;
-  } cases[] = {{"egtb 6", 5}, {"egtb 3", 3}, {"egtb 5", 5}, {"egtb 4 4", 5}, {"egtb", 5}};
+    const char* printed;
+  } cases[] = {
+      {"egtb 6", 5, ""},       {"egtb 3", 3, ""},  {"egtb 5", 5, ""}, {"egtb 4 4", 5, ""},
+      {"egtb", 5, ""},         {"egtb -1", 5, refused},
+      {"egtb -4294967293", 5, refused},  // not read as 3
+      {"egtb 4294967299", 5, ""},        // nor as 3
+      {"egtb 0", 0, ""},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunLine(c.line), "") << c.line;
+    EXPECT_EQ(RunLine(c.line), c.printed) << c.line;
     EXPECT_EQ(egtb_max_pieces, c.pieces) << c.line;
   }
   egtb_enabled = 0;

@@ -1,1 +1,0 @@
-#include "epdkit/epdkit.h"
