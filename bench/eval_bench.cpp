@@ -67,12 +67,7 @@ int main(int argc, char** argv) {
   BuildKingSafetyTable();
   Position positions[kCount];
   for (int i = 0; i < kCount; i++) {
-    static char text[256];
-    static char* fields[8];
-    snprintf(text, sizeof text, "%s", kPositions[i]);
-    int n = 0;
-    for (char* w = strtok(text, " "); w && n < 8; w = strtok(nullptr, " ")) fields[n++] = w;
-    SetPositionFromFen(tree, n, fields, 0);
+    SetPositionFromFen(tree, kPositions[i]);
     positions[i] = {tree->position, tree->ply_states[0], side_to_move};
   }
   long checksum;

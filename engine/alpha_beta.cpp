@@ -7,11 +7,9 @@ using namespace search_detail;
 
 namespace {
 
-constexpr int kMaxPly = 64;
-
 // On thread 0, runs the commands typed while the search runs.
 inline void PollInput(const search_block* tree, int ply) {
-  if (tree->owner_thread == 0 && InputWaiting()) CheckInputDuringSearch(ply);
+  if (tree->owner_thread == 0 && input_waiting_hook()) check_input_hook(ply);
 }
 
 // A cutoff by move with value v: the quiet move becomes killer 1, the result a lower bound.
@@ -210,7 +208,7 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
 
   if (!searched) {
     // Mate or stalemate.
-    const int value = InCheck(tree, wtm) ? ply - 32768 : side_draw_score[wtm];
+    const int value = InCheck(tree, wtm) ? ply - kMateValue : side_draw_score[wtm];
     if (alpha <= value && value < beta) EndLineHere(tree, ply, 0);
     return value;
   }

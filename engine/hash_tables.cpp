@@ -180,13 +180,13 @@ void PrepareHashForSearch(search_block* tree) {
   const int32_t previous_trojan = trojan_check_on;
   trojan_check_on = TrojanPattern(tree, kWhite) || TrojanPattern(tree, kBlack);
   if (trojan_check_on != previous_trojan) {
-    if (trojan_check_on) PrintLog(128, "              trojan check enabled\n");
-    PrintLog(128, "              clearing hash tables\n");
+    if (trojan_check_on) PrintLog(kDisplayGeneral, "              trojan check enabled\n");
+    PrintLog(kDisplayGeneral, "              clearing hash tables\n");
     ClearHashScores();
   }
   if (tree->ply_states[0].fifty_move_count > 80) {
     ClearHashScores();
-    PrintLog(128, "              clearing hash tables (50 moves fix)\n");
+    PrintLog(kDisplayGeneral, "              clearing hash tables (50 moves fix)\n");
   }
 }
 
@@ -227,9 +227,9 @@ int AllocatePawnHashTable(int log2_entries) {
 
 void AllocateHashTables() {
   if (!AllocateTranspositionTable(tt_log2_buckets))
-    PrintLog(128, "malloc() failed, not enough memory (primary trans/ref table).\n");
+    PrintLog(kDisplayGeneral, "malloc() failed, not enough memory (primary trans/ref table).\n");
   if (!AllocatePawnHashTable(pawn_log2_entries))
-    PrintLog(128, "malloc() failed, not enough memory (pawn hash table).\n");
+    PrintLog(kDisplayGeneral, "malloc() failed, not enough memory (pawn hash table).\n");
 }
 
 int LoadPawnEntry(uint64_t key, pawn_tt_entry* entry) {

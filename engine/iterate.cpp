@@ -25,10 +25,6 @@ namespace {
 constexpr int kMaxIterations = 60;
 constexpr int kWindow = 40;  // half width of the first window of an iteration
 
-// Root move flags: the steps of the aspiration window, heavy, late and taken.
-enum { kFailLow1 = 1, kFailLow2 = 2, kFailLow3 = 4, kFailHigh1 = 8, kFailHigh2 = 16, kFailHigh3 = 32,
-       kFailHighAny = 8 | 16 | 32, kHeavy = 64, kLate = 128, kTaken = 256 };
-
 // The early tablebase stop is allowed unless an en-passant capture may come up: the most
 // advanced pawns of the two sides on adjacent files, one of them still able to pass the other.
 int TablebaseStopAllowed(const search_block* tree) {
@@ -53,10 +49,10 @@ void InstallPreviousLine(search_block* tree, int wtm) {
   for (int p = 1; p <= line.pathl; p++) {
     const packed_move move = line.path[p];
     if (!IsLegalMove(tree, p, side, move)) {
-      PrintLog(4095, "ERROR, not installing bogus pv info at ply=%d\n", p);
-      PrintLog(4095, "not installing from=%d  to=%d  piece=%d\n", MoveFrom(move), MoveTo(move),
+      PrintLog(kDisplayAlways, "ERROR, not installing bogus pv info at ply=%d\n", p);
+      PrintLog(kDisplayAlways, "not installing from=%d  to=%d  piece=%d\n", MoveFrom(move), MoveTo(move),
                MovePiece(move));
-      PrintLog(4095, "pathlen=%d\n", line.pathl);
+      PrintLog(kDisplayAlways, "pathlen=%d\n", line.pathl);
       break;
     }
     InstallHashMove(tree, side, move);
@@ -73,12 +69,12 @@ void InstallPreviousLine(search_block* tree, int wtm) {
 // Moves both window bounds by the highest steps set on the first root move.
 void WidenWindow() {
   const int flags = root_list[0].flags;
-  if (flags & kFailLow3) root_alpha = -32769;
-  else if (flags & kFailLow2) root_alpha -= 200;
-  else if (flags & kFailLow1) root_alpha -= 100;
-  if (flags & kFailHigh3) root_beta = 32769;
-  else if (flags & kFailHigh2) root_beta += 200;
-  else if (flags & kFailHigh1) root_beta += 100;
+  if (flags & kRootFailLow3) root_alpha = -kInfiniteScore;
+  else if (flags & kRootFailLow2) root_alpha -= 200;
+  else if (flags & kRootFailLow1) root_alpha -= 100;
+  if (flags & kRootFailHigh3) root_beta = kInfiniteScore;
+  else if (flags & kRootFailHigh2) root_beta += 200;
+  else if (flags & kRootFailHigh1) root_beta += 100;
 }
 
 // Sets the next of three steps (first, second, third) on the first root move; returns 1 to 3.
@@ -110,24 +106,24 @@ void ReorderRootList(search_block* tree, int wtm) {
       done = 0;
     }
   }
-  if (display_mask & 256) {
+  if (display_mask & kDisplayNodes) {
     // Shown with the flags this iteration ended with, before they are reset.
-    PrintLog(128, "       move       nodes      hi/low   reduce\n");
+    PrintLog(kDisplayGeneral, "       move       nodes      hi/low   reduce\n");
     uint64_t total = 0;
     for (int i = 0; i < n; i++) {
       const root_move_entry& e = root_list[i];
-      PrintLog(128, " %10s  %10llu       %d   %d     %d\n", MoveToText(tree, e.move, 1, wtm),
-               static_cast<unsigned long long>(e.node_count), (e.flags & kFailHighAny) != 0,
-               (e.flags & (kFailLow1 | kFailLow2 | kFailLow3)) != 0, (e.flags & kLate) != 0);
+      PrintLog(kDisplayGeneral, " %10s  %10llu       %d   %d     %d\n", MoveToText(tree, e.move, 1, wtm),
+               static_cast<unsigned long long>(e.node_count), (e.flags & kRootFailHighAny) != 0,
+               (e.flags & (kRootFailLow1 | kRootFailLow2 | kRootFailLow3)) != 0, (e.flags & kRootLate) != 0);
       total += e.node_count;
     }
-    PrintLog(256, "      total  %10llu\n", static_cast<unsigned long long>(total));
+    PrintLog(kDisplayNodes, "      total  %10llu\n", static_cast<unsigned long long>(total));
   }
-  for (int i = 0; i < n; i++) root_list[i].flags &= kLate;
+  for (int i = 0; i < n; i++) root_list[i].flags &= kRootLate;
   if (n > 0 && root_list[0].node_count > 1000) {
     for (int i = 0; i < n && i < 16; i++)
-      if (root_list[i].node_count > root_list[0].node_count / 3) root_list[i].flags |= kHeavy;
-    for (int i = n / 4 + 1; i < n; i++) root_list[i].flags |= kLate;
+      if (root_list[i].node_count > root_list[0].node_count / 3) root_list[i].flags |= kRootHeavy;
+    for (int i = n / 4 + 1; i < n; i++) root_list[i].flags |= kRootLate;
   }
   for (int i = 0; i < n; i++) root_list[i].node_count = 0;
 }
@@ -164,7 +160,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   blocks_in_use_max.store(0, kRelaxed);
   const int tablebase_stop_allowed = TablebaseStopAllowed(tree);
 
-  if (!book_search_active && SelectBookMove(tree, wtm, root_list_prepared)) {
+  if (!book_search_active && book_move_hook(tree, wtm, root_list_prepared)) {
     book_move_played = 1;
     root_result = 0;
     root_value.store(0, kRelaxed);
@@ -173,7 +169,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   } else if (!search_abort.load(kRelaxed)) {
     if (!root_list_prepared) BuildRootMoveList(wtm);
     egtb_search_pieces = (tb_swindle && !ponder_move_search && swindle_on) ? 0 : egtb_max_pieces;
-    if (egtb_max_pieces && !egtb_search_pieces) PrintLog(128, "Drawn at root, trying for swindle.\n");
+    if (egtb_max_pieces && !egtb_search_pieces) PrintLog(kDisplayGeneral, "Drawn at root, trying for swindle.\n");
     next_progress_time = 1500;
     search_age = (search_age + 1) % 8;
     for (node_countdown& countdown : nodes_until_check) countdown.left = NodeCheckInterval();
@@ -185,10 +181,10 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       search_end_time = ClockCentiseconds();
       tree->variations[0].pathl = 0;
       tree->variations[0].path_depth = 0;
-      const int value = InCheck(tree, wtm) ? -32767 : side_draw_score[wtm];
+      const int value = InCheck(tree, wtm) ? 1 - kMateValue : side_draw_score[wtm];
       root_value.store(value, kRelaxed);
-      PrintLog(6, "              depth   time  score   variation\n");
-      PrintLog(6, "                                    (no moves)\n");
+      PrintLog(kDisplayChanges | kDisplayVariation, "              depth   time  score   variation\n");
+      PrintLog(kDisplayChanges | kDisplayVariation, "                                    (no moves)\n");
       tree->node_count.store(1, kRelaxed);
       if (!ponder_move_search) root_result = value;
       search_only_move = 0;
@@ -197,7 +193,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
 
     AllocateMoveTime(search_type);
     iteration_depth = previous_variation.path_depth > 1 ? previous_variation.path_depth + 1 : 1;
-    PrintLog(6, "              depth   time  score   variation (%d)\n", iteration_depth);
+    PrintLog(kDisplayChanges | kDisplayVariation, "              depth   time  score   variation (%d)\n", iteration_depth);
     time_abort_count.store(0, kRelaxed);
     search_abort.store(0, kRelaxed);
     tree->variations[0] = previous_variation;
@@ -205,8 +201,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       root_alpha = previous_value - kWindow;
       root_beta = previous_value + kWindow;
     } else {
-      root_alpha = -32769;
-      root_beta = 32769;
+      root_alpha = -kInfiniteScore;
+      root_beta = kInfiniteScore;
     }
     root_value.store(root_alpha, kRelaxed);
 
@@ -250,27 +246,27 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       int v;
       for (;;) {
         for (int i = 0; i < root_list_size; i++) {
-          if (root_list[i].flags & kTaken) continue;
-          root_list[i].flags &= ~kLate;
+          if (root_list[i].flags & kRootTaken) continue;
+          root_list[i].flags &= ~kRootLate;
           break;
         }
         v = SearchRootMoves(tree, root_alpha, root_beta, wtm, iteration_depth);
         noise_passed.store(PastNoise(tree), kRelaxed);
         if (search_abort.load(kRelaxed) || time_abort_count.load(kRelaxed)) break;
         if (v >= root_beta) {
-          const int step = NextStep(kFailHigh1);
+          const int step = NextStep(kRootFailHigh1);
           WidenWindow();
           root_value.store(root_alpha, kRelaxed);
-          root_list[0].flags &= ~kTaken;
+          root_list[0].flags &= ~kRootTaken;
           root_list[0].node_count = 0;
           PrintFailHighLowLine(tree, wtm, 1, step, root_list[0].move, v);
           continue;
         }
-        if (v <= root_alpha && !(root_list[0].flags & kFailHighAny)) {
-          const int step = NextStep(kFailLow1);
+        if (v <= root_alpha && !(root_list[0].flags & kRootFailHighAny)) {
+          const int step = NextStep(kRootFailLow1);
           WidenWindow();
           root_value.store(root_alpha, kRelaxed);
-          root_list[0].flags &= ~kTaken;
+          root_list[0].flags &= ~kRootTaken;
           root_list[0].node_count = 0;
           easy_move = 0;
           PrintFailHighLowLine(tree, wtm, 0, step, root_list[0].move, v);
@@ -291,7 +287,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       nps_estimate = elapsed <= 10 ? 1000000
                                    : static_cast<int32_t>(100 * tree->node_count.load(kRelaxed) /
                                                           static_cast<uint64_t>(elapsed));
-      if (!stopped && v != -32767 &&
+      if (!stopped && v != 1 - kMateValue &&
           (noise_passed.load(kRelaxed) || solved >= exit_count || v > kMateThreshold ||
            tree->variations[0].path_end_kind == 2))
         PrintVariation(tree, 5, wtm, elapsed, v, &tree->variations[0], 1);
@@ -301,7 +297,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
 
       // The search ends on a mate within reach, a limit, a stop, the time target, a solved
       // test position or a root the tables resolve.
-      if (iteration_depth > 3 && v >= 32767 - iteration_depth && v > last_mate_score) break;
+      if (iteration_depth > 3 && v >= kMateValue - 1 - iteration_depth && v > last_mate_score) break;
       if (search_depth_limit && iteration_depth >= search_depth_limit) break;
       if (stopped) break;
       if (searching_own_move && elapsed >= move_time_target) break;
@@ -335,26 +331,26 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
 
   // Helper threads end after the search unless they keep spinning for the next one.
   if (smpnice_on && !ponder_enabled && running_helpers.load(kRelaxed) > 0) {
-    PrintLog(128, "terminating SMP processes.\n");
+    PrintLog(kDisplayGeneral, "terminating SMP processes.\n");
     EndHelperThreads(1);
   }
   search_only_move = 0;
   search_end_time = ClockCentiseconds();
-  if (quit_requested) ExitProgram(0);
+  if (quit_requested) EndProgram(0);
   return root_result;
 }
 
 int PonderOnOpponentTime(int wtm) {
   search_block* tree = search_blocks[0];
-  if (!ponder_enabled || force_mode || game_finished || InputWaiting()) return 0;
+  if (!ponder_enabled || force_mode || game_finished || input_waiting_hook()) return 0;
   // The moves below are tested and played from the game position.
   tree->ply_states[1] = tree->ply_states[0];
   snprintf(hint_text, sizeof hint_text, "none");
   auto ponder_move_bad = [&](int source) {
     if (!ponder_move || IsPseudoLegal(tree, 1, wtm, ponder_move)) return 0;
-    PrintLog(4095, "ERROR.  ponder_move is illegal (%d).\n", source);
-    PrintLog(4095, "ERROR.  PV pathl=%d\n", previous_variation.pathl);
-    if (source < 3) PrintLog(4095, "ERROR.  move=%d  %x\n", ponder_move, ponder_move);
+    PrintLog(kDisplayAlways, "ERROR.  ponder_move is illegal (%d).\n", source);
+    PrintLog(kDisplayAlways, "ERROR.  PV pathl=%d\n", previous_variation.pathl);
+    if (source < 3) PrintLog(kDisplayAlways, "ERROR.  move=%d  %x\n", ponder_move, ponder_move);
     return 1;
   };
   if (ponder_move_bad(1)) ponder_move = 0;
@@ -370,7 +366,7 @@ int PonderOnOpponentTime(int wtm) {
     AllocateMoveTime(2);
     if (move_time_target < 20) return 0;
     searching_for_ponder_move = 1;
-    PrintLog(128, "              puzzling over a move to ponder.\n");
+    PrintLog(kDisplayGeneral, "              puzzling over a move to ponder.\n");
     previous_variation.pathl = 0;
     previous_variation.path_depth = 0;
     memset(tree->killer_moves, 0, sizeof tree->killer_moves);
@@ -387,7 +383,7 @@ int PonderOnOpponentTime(int wtm) {
   }
 
   const char* text = MoveToText(tree, ponder_move, 1, wtm);
-  PrintLog(128, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number, text);
+  PrintLog(kDisplayGeneral, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number, text);
   snprintf(hint_text, sizeof hint_text, "%s", text);
   if (post_on) {
     printf("Hint: %s\n", hint_text);

@@ -119,7 +119,7 @@ int SelectNextMove(search_block* tree, int ply, int wtm) {
     case 8:
       return HandOutRemaining(tree, ply);
     default:
-      PrintLog(4095, "oops!  next_status.phase is bad! [normal %d]\n", status.phase);
+      PrintLog(kDisplayAlways, "oops!  next_status.phase is bad! [normal %d]\n", status.phase);
       return 0;
   }
 }

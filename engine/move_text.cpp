@@ -9,7 +9,7 @@ int32_t output_long = 0;
 
 namespace {
 
-constexpr int kScratchPly = 65;
+constexpr int kScratchPly = kMaxPly + 1;
 const char kPieceLetters[] = " PNBRQK";
 const char kReadLetters[] = "  PpNnBbRrQqKk";
 
@@ -179,7 +179,7 @@ packed_move ParseCoordinateMove(search_block* tree, const char* original, int pl
     if (want.piece) count = MatchLegalMoves(tree, wtm, want, true, &found);
   }
   if (count == 1) return found;
-  if (!silent) PrintLog(4095, "Illegal move: %s\n", original);
+  if (!silent) PrintLog(kDisplayAlways, "Illegal move: %s\n", original);
   return 0;
 }
 
@@ -209,9 +209,9 @@ packed_move TextToMove(search_block* tree, char* text, int ply, int wtm, int sil
   const int count = readable ? MatchLegalMoves(tree, wtm, want, false, &found) : 0;
   if (count == 1) return found;
   if (!silent) {
-    if (!readable) PrintLog(4095, "Illegal move (unrecognizable): %s\n", text);
-    else if (count > 1) PrintLog(4095, "Illegal move (ambiguous): %s\n", text);
-    else PrintLog(4095, "Illegal move: %s\n", text);
+    if (!readable) PrintLog(kDisplayAlways, "Illegal move (unrecognizable): %s\n", text);
+    else if (count > 1) PrintLog(kDisplayAlways, "Illegal move (ambiguous): %s\n", text);
+    else PrintLog(kDisplayAlways, "Illegal move: %s\n", text);
   }
   return 0;
 }
@@ -290,7 +290,7 @@ const char* MoveToText(search_block* tree, packed_move move, int ply, int wtm) {
 }
 
 void DisplayMoveFields(const char* text, packed_move move) {
-  PrintLog(4095, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", text, MovePiece(move),
+  PrintLog(kDisplayAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", text, MovePiece(move),
            MoveFrom(move), MoveTo(move), MoveCaptured(move), MovePromote(move));
 }
 

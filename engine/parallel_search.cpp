@@ -40,19 +40,19 @@ search_block* TakeFreeBlock(int thread) {
   }
   block_shortage_count++;
   if (block_shortage_count <= 5)
-    PrintLog(128, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", thread);
+    PrintLog(kDisplayGeneral, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", thread);
   const int last = SearchThreadCount() * kBlocksPerThread;
   for (int b = 1; b <= last; b++) {
     search_block* block = search_blocks[b];
     if (block && !block->in_use.load(kRelaxed)) return block;
   }
-  if (block_shortage_count < 6) PrintLog(128, "ERROR.  no SMP block can be allocated\n");
+  if (block_shortage_count < 6) PrintLog(kDisplayGeneral, "ERROR.  no SMP block can be allocated\n");
   return nullptr;
 }
 
 // Thread 0, waiting at a split point, still answers what is typed.
 void PollInputWhileWaiting(const search_block* waiting_block) {
-  if (InputWaiting()) CheckInputDuringSearch(waiting_block->split_ply);
+  if (input_waiting_hook()) check_input_hook(waiting_block->split_ply);
 }
 
 }  // namespace
@@ -260,8 +260,8 @@ void MergeHelperResult(search_block* parent, search_block* child, int value) {
 int RootSplitAllowed() {
   AcquireSpinLock(root_lock);
   int i = 0;
-  while (i < root_list_size && (root_list[i].flags & 256)) i++;
-  const int allowed = i < root_list_size && !(root_list[i].flags & 64) &&
+  while (i < root_list_size && (root_list[i].flags & kRootTaken)) i++;
+  const int allowed = i < root_list_size && !(root_list[i].flags & kRootHeavy) &&
                       (root_value.load(kRelaxed) >= root_result - 33 || i > root_list_size / 3);
   ReleaseSpinLock(root_lock);
   return allowed;

@@ -85,7 +85,7 @@ void CountPerft(search_block* tree, int ply, int depth, int wtm) {
 
 void RunPerft(int depth) {
   if (depth < 1 || depth > 63) {
-    PrintLog(128, "usage:  perft <maxply>\n");
+    PrintLog(kDisplayGeneral, "usage:  perft <maxply>\n");
     return;
   }
   search_block* tree = search_blocks[0];

@@ -153,18 +153,23 @@ void RebuildPositionState(search_block* tree) {
 
 void SetupStartPosition(search_block* tree) {
   if (start_position_text[0]) {
-    static char storage[kMaxWords][kWordSize];
-    static char* fields[kMaxWords];
-    for (int i = 0; i < kMaxWords; i++) fields[i] = storage[i];
-    const int n = SplitIntoWords(start_position_text, fields, " ;");
-    SetPositionFromFen(tree, n, fields, 1);
+    SetPositionFromFen(tree, start_position_text, 1);
   } else {
     SetupStandardArray(tree);
   }
   FillMobilitySets(tree);
 }
 
-void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text) {
+int SetPositionFromFen(search_block* tree, const char* fen, int from_start_text) {
+  // Words of their own: a caller may be holding the command line's words.
+  static char storage[kMaxWords][kWordSize];
+  static char* fields[kMaxWords];
+  for (int i = 0; i < kMaxWords; i++) fields[i] = storage[i];
+  const int n = SplitIntoWords(fen, fields, kFenDelimiters);
+  return SetPositionFromFen(tree, n, fields, from_start_text);
+}
+
+int SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int from_start_text) {
   static const char kEmpty[] = "";
   const char* placement = nwords >= 1 ? fen_words[0] : kEmpty;
   int8_t board[64] = {};
@@ -257,10 +262,10 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
   side_to_move = side;
 
   if (errors || CheckPositionLegal(tree)) {
-    PrintLog(4095, "bad string = \"%s\"\n", from_start_text ? start_position_text : placement);
+    PrintLog(kDisplayAlways, "bad string = \"%s\"\n", from_start_text ? start_position_text : placement);
     SetupStandardArray(tree);
-    PrintLog(4095, "Illegal position, using normal initial chess position\n");
-    return;
+    PrintLog(kDisplayAlways, "Illegal position, using normal initial chess position\n");
+    return 0;
   }
   if (log_stream) {
     PrintBoard(log_stream, p);
@@ -279,6 +284,7 @@ void SetPositionFromFen(search_block* tree, int nwords, char** fen_words, int fr
     }
     moves_out_of_book = 0;
   }
+  return 1;
 }
 
 int CheckPositionLegal(search_block* tree) {
@@ -288,46 +294,46 @@ int CheckPositionLegal(search_block* tree) {
     const char* name = kColourNames[colour];
     const int8_t* n = p.piece_counts[colour];
     if (n[kPawn] > 8) {
-      PrintLog(4095, "illegal position, too many %s pawns\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s pawns\n", name);
       bad = 1;
     }
     if (n[kPawn] + n[kKnight] > 10) {
-      PrintLog(4095, "illegal position, too many %s knights\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s knights\n", name);
       bad = 1;
     }
     if (n[kPawn] + n[kBishop] > 10) {
-      PrintLog(4095, "illegal position, too many %s bishops\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s bishops\n", name);
       bad = 1;
     }
     if (n[kPawn] + n[kRook] > 10) {
-      PrintLog(4095, "illegal position, too many %s rooks\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s rooks\n", name);
       bad = 1;
     }
     if (n[kPawn] + n[kQueen] > 10) {
-      PrintLog(4095, "illegal position, too many %s queens\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s queens\n", name);
       bad = 1;
     }
     if (n[kKing] == 0) {
-      PrintLog(4095, "illegal position, no %s king\n", name);
+      PrintLog(kDisplayAlways, "illegal position, no %s king\n", name);
       bad = 1;
     }
     if (n[kKing] > 1) {
-      PrintLog(4095, "illegal position, too many %s kings\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s kings\n", name);
       bad = 1;
     }
     if (n[kPawn] + n[kKnight] + n[kBishop] + n[kRook] + n[kQueen] > 15) {
-      PrintLog(4095, "illegal position, too many %s pieces\n", name);
+      PrintLog(kDisplayAlways, "illegal position, too many %s pieces\n", name);
       bad = 1;
     }
     if (p.side_bitboards[colour][kPawn] & (rank_masks[0] | rank_masks[7])) {
-      PrintLog(4095, "illegal position, %s pawns on first/eighth rank(s)\n", name);
+      PrintLog(kDisplayAlways, "illegal position, %s pawns on first/eighth rank(s)\n", name);
       if (colour == kBlack) return 1;
       bad = 1;
     }
   }
   if (bad) return 1;
   if (IsSquareAttacked(tree, p.king_squares[side_to_move ^ 1], side_to_move)) {
-    PrintLog(4095, "ERROR side not on move is in check!\n");
+    PrintLog(kDisplayAlways, "ERROR side not on move is in check!\n");
     return 1;
   }
   return 0;
@@ -340,7 +346,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
     bitboard all = 0;
     for (int kind = kPawn; kind <= kKing; kind++) all |= p.side_bitboards[colour][kind];
     if (all != p.side_bitboards[colour][0]) {
-      PrintLog(128, "ERROR %s occupied squares is bad!\n", kColourNames[colour]);
+      PrintLog(kDisplayGeneral, "ERROR %s occupied squares is bad!\n", kColourNames[colour]);
       DisplayTwoBitboards(all, p.side_bitboards[colour][0]);
       failed = 1;
     }
@@ -350,12 +356,12 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
   const bitboard bishops_queens = w[kBishop] | w[kQueen] | b[kBishop] | b[kQueen];
   const bitboard rooks_queens = w[kRook] | w[kQueen] | b[kRook] | b[kQueen];
   if (bishops_queens != p.bishops_queens) {
-    PrintLog(128, "ERROR bishops_queens is bad!\n");
+    PrintLog(kDisplayGeneral, "ERROR bishops_queens is bad!\n");
     DisplayTwoBitboards(bishops_queens, p.bishops_queens);
     failed = 1;
   }
   if (rooks_queens != p.rooks_queens) {
-    PrintLog(128, "ERROR rooks_queens is bad!\n");
+    PrintLog(kDisplayGeneral, "ERROR rooks_queens is bad!\n");
     DisplayTwoBitboards(rooks_queens, p.rooks_queens);
     failed = 1;
   }
@@ -366,7 +372,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
       or_all |= p.side_bitboards[colour][kind];
     }
   if (xor_all != or_all) {
-    PrintLog(128, "ERROR two pieces on same square\n");
+    PrintLog(kDisplayGeneral, "ERROR two pieces on same square\n");
     failed = 1;
   }
   int material = 0;
@@ -374,7 +380,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
     for (int kind = kPawn; kind <= kQueen; kind++)
       material += CountSetBits(p.side_bitboards[colour][kind]) * signed_piece_values[colour][kind];
   if (material != p.material_evaluation) {
-    PrintLog(128, "ERROR  material_evaluation is wrong, good=%d, bad=%d\n", material,
+    PrintLog(kDisplayGeneral, "ERROR  material_evaluation is wrong, good=%d, bad=%d\n", material,
              p.material_evaluation);
     failed = 1;
   }
@@ -383,7 +389,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
     for (int kind = kKnight; kind <= kQueen; kind++)
       units += CountSetBits(p.side_bitboards[colour][kind]) * piece_units[kind];
     if (units != p.piece_counts[colour][0]) {
-      PrintLog(128, "ERROR  %s pieces is wrong, good=%d, bad=%d\n", kColourNames[colour], units,
+      PrintLog(kDisplayGeneral, "ERROR  %s pieces is wrong, good=%d, bad=%d\n", kColourNames[colour], units,
                p.piece_counts[colour][0]);
       failed = 1;
     }
@@ -391,14 +397,14 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
   for (int colour = kBlack; colour <= kWhite; colour++) {
     const int pawns = CountSetBits(p.side_bitboards[colour][kPawn]);
     if (pawns != p.piece_counts[colour][kPawn]) {
-      PrintLog(128, "ERROR  %s pawns is wrong, good=%d, bad=%d\n", kColourNames[colour], pawns,
+      PrintLog(kDisplayGeneral, "ERROR  %s pawns is wrong, good=%d, bad=%d\n", kColourNames[colour], pawns,
                p.piece_counts[colour][kPawn]);
       failed = 1;
     }
   }
   const int total = CountSetBits(or_all);
   if (total != p.TotalAllPieces) {
-    PrintLog(128, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", total, p.TotalAllPieces);
+    PrintLog(kDisplayGeneral, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", total, p.TotalAllPieces);
     failed = 1;
   }
   for (int colour = 0; colour < 2; colour++)
@@ -407,7 +413,7 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
       for (bitboard s = p.side_bitboards[colour][kind]; s; s &= s - 1) {
         const int sq = LowestSetBit(s);
         if (p.board[sq] != code) {
-          PrintLog(128, "ERROR!  board[%d]=%d, should be %d\n", sq, p.board[sq], code);
+          PrintLog(kDisplayGeneral, "ERROR!  board[%d]=%d, should be %d\n", sq, p.board[sq], code);
           failed = 1;
         }
       }
@@ -417,40 +423,40 @@ void CheckPositionConsistency(search_block* tree, int ply, packed_move move, con
     if (!code) continue;
     const int colour = code > 0 ? kWhite : kBlack, kind = code > 0 ? code : -code;
     if (kind > kKing || !(p.side_bitboards[colour][kind] & set_mask[sq])) {
-      PrintLog(128, "ERROR!  bitboards/board[%d] don't agree!\n", sq);
+      PrintLog(kDisplayGeneral, "ERROR!  bitboards/board[%d] don't agree!\n", sq);
       failed = 1;
       break;
     }
   }
   for (int sq = 0; sq < 64; sq++)
     if (!(or_all & set_mask[sq]) && p.board[sq]) {
-      PrintLog(128, "ERROR!  board[%d]=%d, should be 0\n", sq, p.board[sq]);
+      PrintLog(kDisplayGeneral, "ERROR!  board[%d]=%d, should be 0\n", sq, p.board[sq]);
       failed = 1;
     }
   uint64_t key, pawn_key;
   ComputePositionKeys(p, tree->ply_states[ply], &key, &pawn_key);
   if (key != p.hash_key) {
-    PrintLog(128, "ERROR!  hash_key is bad.\n");
+    PrintLog(kDisplayGeneral, "ERROR!  hash_key is bad.\n");
     failed = 1;
   }
   if (pawn_key != p.pawn_hash_key) {
-    PrintLog(128, "ERROR!  pawn_hash_key is bad.\n");
+    PrintLog(kDisplayGeneral, "ERROR!  pawn_hash_key is bad.\n");
     failed = 1;
   }
   if (!failed) return;
-  PrintLog(4095, "processor id: cpu-%d\n", tree->owner_thread);
-  PrintLog(4095, "current move:\n");
+  PrintLog(kDisplayAlways, "processor id: cpu-%d\n", tree->owner_thread);
+  PrintLog(kDisplayAlways, "current move:\n");
   DisplayMoveFields("move=", move);
   PrintBoard(stdout, tree->position);
-  PrintLog(4095, "called from %s, ply=%d\n", caller_tag, ply);
-  PrintLog(4095, "node=%llu\n", static_cast<unsigned long long>(tree->node_count));
-  PrintLog(4095, "active path:\n");
+  PrintLog(kDisplayAlways, "called from %s, ply=%d\n", caller_tag, ply);
+  PrintLog(kDisplayAlways, "node=%llu\n", static_cast<unsigned long long>(tree->node_count));
+  PrintLog(kDisplayAlways, "active path:\n");
   for (int i = 1; i <= ply && i < kPlySlots; i++) {
     char label[16];
     snprintf(label, sizeof label, "ply=%d", i);
     DisplayMoveFields(label, tree->ply_moves[i]);
   }
-  ExitProgram(1);
+  EndProgram(1);
 }
 
 void ClearRepetitionLists() {

@@ -6,7 +6,6 @@ using namespace search_detail;
 
 namespace {
 
-constexpr int kMaxPly = 64;
 // Units of the captured man for the last-piece test: a pawn or a king is never the opponent's last
 // piece, whose pieces count (knight and bishop 3, rook 5, queen 9) is what a capture must match.
 const int kCapturedUnits[7] = {0, 1, 3, 3, 5, 9, 99};
@@ -183,7 +182,7 @@ int QuiesceEvasions(search_block* tree, int alpha, int beta, int wtm, int ply) {
     return best;
   }
   // No evasion: mated, or (should the king not be attacked after all) stalemated.
-  const int value = InCheck(tree, wtm) ? ply - 32768 : side_draw_score[wtm];
+  const int value = InCheck(tree, wtm) ? ply - kMateValue : side_draw_score[wtm];
   if (alpha <= value && value < beta) EndLineHere(tree, ply, 0);
   return value;
 }

@@ -85,7 +85,7 @@ void BuildRootMoveList(int wtm) {
         }
       }
       if (!removed) {
-        score = -QuiesceCaptures(tree, -32768, 32768, opponent, 2);
+        score = -QuiesceCaptures(tree, -kMateValue, kMateValue, opponent, 2);
         if (previous_variation.pathl >= 1 && move == previous_variation.path[1])
           score += kPreviousBestBonus;
         if (MovePromote(move) && MovePromote(move) != kQueen) score -= 50;
@@ -108,12 +108,12 @@ void BuildRootMoveList(int wtm) {
     if (recapture || scores[0] < 100) easy_move = 1;
   }
 
-  if (display_mask & 512) {
-    PrintLog(512, "%d moves at root\n", count);
-    PrintLog(512, "        move   score\n");
+  if (display_mask & kDisplayPly1) {
+    PrintLog(kDisplayPly1, "%d moves at root\n", count);
+    PrintLog(kDisplayPly1, "        move   score\n");
     for (int i = 0; i < count; i++) {
-      PrintLog(512, "%12s", MoveToText(tree, moves[i], 1, wtm));
-      PrintLog(512, "%8d\n", scores[i]);
+      PrintLog(kDisplayPly1, "%12s", MoveToText(tree, moves[i], 1, wtm));
+      PrintLog(kDisplayPly1, "%8d\n", scores[i]);
     }
   }
 
@@ -198,7 +198,7 @@ int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth)
 
   if (search_abort.load(kRelaxed) || time_abort_count.load(kRelaxed)) return 0;
   if (!searched) {
-    const int value = InCheck(tree, wtm) ? -32767 : side_draw_score[wtm];
+    const int value = InCheck(tree, wtm) ? 1 - kMateValue : side_draw_score[wtm];
     if (alpha <= value && value < beta) {
       variation_record& line = tree->variations[1];
       line.pathl = 0;
@@ -221,14 +221,14 @@ namespace {
 int TakeNextRootMove() {
   // The first move failed low: the iteration loop widens the window at once.
   int taken = 0;
-  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & 256) != 0;
-  if (taken == 1 && (root_list[0].flags & 256) && root_value.load(kRelaxed) == root_alpha &&
-      !(root_list[0].flags & (8 | 16 | 32)))
+  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & kRootTaken) != 0;
+  if (taken == 1 && (root_list[0].flags & kRootTaken) && root_value.load(kRelaxed) == root_alpha &&
+      !(root_list[0].flags & kRootFailHighAny))
     return -1;
   for (int index = 0;; index++) {
-    while (index < root_list_size && (root_list[index].flags & 256)) index++;
+    while (index < root_list_size && (root_list[index].flags & kRootTaken)) index++;
     if (index >= root_list_size) return -1;
-    root_list[index].flags |= 256;
+    root_list[index].flags |= kRootTaken;
     if (!search_only_move || search_only_move == root_list[index].move) return index;
   }
 }
@@ -247,14 +247,14 @@ int SelectNextRootMove(search_block* tree, int wtm) {
   // moves while a new best move moves to the front.
   AcquireSpinLock(root_lock);
   const int index = TakeNextRootMove();
-  const int late = index >= 0 && (root_list[index].flags & 128);
+  const int late = index >= 0 && (root_list[index].flags & kRootLate);
   if (index >= 0) {
     tree->ply_moves[1] = root_list[index].move;
     tree->root_move_index = index;
   }
   ReleaseSpinLock(root_lock);
   if (index < 0) return 0;
-  if (PastNoise(tree) && (display_mask & 32))
+  if (PastNoise(tree) && (display_mask & kDisplayMoves))
     PrintRootStatus(tree, wtm);
   return late ? 8 : 1;
 }
@@ -269,7 +269,7 @@ void SetRootMoveNodes(packed_move move, uint64_t nodes) {
 void ReleaseRootMove(packed_move move) {
   AcquireSpinLock(root_lock);
   for (int i = 0; i < root_list_size; i++)
-    if (root_list[i].move == move) root_list[i].flags &= ~256;
+    if (root_list[i].move == move) root_list[i].flags &= ~kRootTaken;
   ReleaseSpinLock(root_lock);
 }
 

@@ -32,8 +32,8 @@ search_block* AllocateBlockZero() {
   if (search_blocks[0]) return search_blocks[0];
   void* raw = malloc(sizeof(search_block) + 127);
   if (!raw) {
-    PrintLog(4095, "ERROR.  not enough memory for search block 0, exiting.\n");
-    ExitProgram(1);
+    PrintLog(kDisplayAlways, "ERROR.  not enough memory for search block 0, exiting.\n");
+    EndProgram(1);
   }
   const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~static_cast<uintptr_t>(127);
   search_block* block = reinterpret_cast<search_block*>(aligned);

@@ -47,7 +47,7 @@ void SetPostText(const char* text) {
 
 // " %d." with the move number and " ..." for Black, when move numbers are shown.
 void AddLineStart(line_builder& text, int wtm) {
-  if (!(display_mask & 64)) return;
+  if (!(display_mask & kDisplayMoveNumbers)) return;
   text.Add(" %d.", game_move_number);
   if (wtm == kBlack) text.Add(" ...");
 }
@@ -55,18 +55,18 @@ void AddLineStart(line_builder& text, int wtm) {
 const char* FormatScore(char* text, size_t size, int score, int wtm, bool compact) {
   const int64_t magnitude = score < 0 ? -int64_t{score} : score;
   const int64_t white_score = wtm ? int64_t{score} : -int64_t{score};
-  if (magnitude < 32468) {
+  if (magnitude < kMateThreshold) {
     snprintf(text, size, compact ? "%+.2f" : "%7.2f", white_score / 100.0);
-  } else if (magnitude > 32768) {
+  } else if (magnitude > kMateValue) {
     snprintf(text, size, "%s", white_score < 0 ? (compact ? "-infnty" : " -infnty")
                                                : (compact ? "+infnty" : " +infnty"));
-  } else if (score == 32766 || score == -32767) {
+  } else if (score == kMateValue - 2 || score == 1 - kMateValue) {
     // Mate with the next move, or mated at the root.
     const bool white_wins = (score > 0) == (wtm != 0);
     snprintf(text, size, "%s", white_wins ? (compact ? "Mate" : "   Mate") : (compact ? "-Mate" : "  -Mate"));
   } else {
     const bool white_mates = (score > 0) == (wtm != 0);
-    const int moves = static_cast<int>((32768 - magnitude) / 2);
+    const int moves = static_cast<int>((kMateValue - magnitude) / 2);
     if (white_mates) snprintf(text, size, compact ? "Mat%.2d" : "  Mat%.2d", moves);
     else snprintf(text, size, compact ? "-Mat%.2d" : " -Mat%.2d", moves);
   }
@@ -99,8 +99,8 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
   if (search_detail::PastNoise(tree)) noise_passed.store(1, kRelaxed);
   int heavy = 0;
   for (int i = 0; i < root_list_size; i++)
-    heavy += (root_list[i].flags & (64 | 256)) == 64;
-  const int level = kind == 5 ? 4 : 2;
+    heavy += (root_list[i].flags & (kRootHeavy | kRootTaken)) == kRootHeavy;
+  const int level = kind == 5 ? kDisplayVariation : kDisplayChanges;
 
   // The moves are written one by one from the position each is played in.
   line_builder text;
@@ -109,7 +109,7 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
   int side = wtm;
   int last = std::min<int>(line->pathl, kLastLinePly);
   auto add_move = [&](int ply, packed_move move) {
-    if ((display_mask & 64) && side == kWhite && ply > 1) text.Add(" %d.", number);
+    if ((display_mask & kDisplayMoveNumbers) && side == kWhite && ply > 1) text.Add(" %d.", number);
     text.Add(" %s", MoveToText(tree, move, ply, side));
     MakeMove(tree, ply, move, side);
     if (side == kBlack) number++;
@@ -167,7 +167,7 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
 void PrintCurrentMoveStatus(const search_block* tree, int32_t elapsed) {
   printf(searching_ponder ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
          iteration_depth, TimeToText(ShownTime(elapsed)), tree->root_count_text);
-  if ((display_mask & 96) == 96) {
+  if ((display_mask & (kDisplayMoves | kDisplayMoveNumbers)) == (kDisplayMoves | kDisplayMoveNumbers)) {
     printf("%d. ", game_move_number);
     if (search_side == kBlack) printf("... ");
   }
@@ -247,7 +247,7 @@ void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, 
                           int value) {
   if (!noise_passed.load(kRelaxed)) return;
   const int32_t elapsed = ClockCentiseconds() - search_start_time;
-  const int level = fail_high ? 2 : 4;
+  const int level = fail_high ? kDisplayChanges : kDisplayVariation;
   const bool plus = fail_high ? wtm != 0 : wtm == 0;
   const char mark[3] = {plus ? '+' : '-', "13M"[std::clamp(step, 1, 3) - 1], 0};
   char move_text[16];
@@ -256,7 +256,7 @@ void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, 
   AcquireSpinLock(output_lock);
   PrintLog(level, "               %2i   %s     %2s   ", iteration_depth,
            TimeToText(ShownTime(elapsed)), mark);
-  if (display_mask & 64) {
+  if (display_mask & kDisplayMoveNumbers) {
     PrintLog(level, "%d. ", game_move_number);
     if (wtm == kBlack) PrintLog(level, "... ");
   }
@@ -275,24 +275,24 @@ void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, 
 void PrintSearchStatistics(search_block* tree) {
   const int32_t elapsed = search_clock.load(kRelaxed) - search_start_time;
   const int32_t pawn = pawn_value != 0 ? pawn_value : 1;
-  PrintLog(8, "              time=%s  mat=%d", ShortTimeToText(ShownTime(elapsed)),
+  PrintLog(kDisplayStats, "              time=%s  mat=%d", ShortTimeToText(ShownTime(elapsed)),
            tree->position.material_evaluation / pawn);
-  PrintLog(8, "  n=%" PRIu64, tree->node_count.load(kRelaxed));
+  PrintLog(kDisplayStats, "  n=%" PRIu64, tree->node_count.load(kRelaxed));
   // The search has already counted both one higher, so that a search without cutoffs shows 100%.
   const int64_t cutoffs = tree->fail_highs;
   const int64_t first = tree->first_move_fail_highs;
-  PrintLog(8, "  fh=%u%%", static_cast<unsigned>(100 * first / std::max<int64_t>(cutoffs, 1)));
-  PrintLog(8, "  nps=%s\n", CountToText(static_cast<uint32_t>(nps_estimate)));
+  PrintLog(kDisplayStats, "  fh=%u%%", static_cast<unsigned>(100 * first / std::max<int64_t>(cutoffs, 1)));
+  PrintLog(kDisplayStats, "  nps=%s\n", CountToText(static_cast<uint32_t>(nps_estimate)));
 
-  PrintLog(16, "              ext-> check=%s ", CountToText(static_cast<uint32_t>(tree->check_extensions)));
-  PrintLog(16, "qcheck=%s ", CountToText(static_cast<uint32_t>(tree->qsearch_checks)));
-  PrintLog(16, "reduce=%s", CountToText(static_cast<uint32_t>(tree->reduction_candidates)));
-  PrintLog(16, "/%s\n", CountToText(static_cast<uint32_t>(tree->reductions)));
-  PrintLog(16, "              predicted=%d  evals=%s  50move=%d", predicted_count,
+  PrintLog(kDisplayExtStats, "              ext-> check=%s ", CountToText(static_cast<uint32_t>(tree->check_extensions)));
+  PrintLog(kDisplayExtStats, "qcheck=%s ", CountToText(static_cast<uint32_t>(tree->qsearch_checks)));
+  PrintLog(kDisplayExtStats, "reduce=%s", CountToText(static_cast<uint32_t>(tree->reduction_candidates)));
+  PrintLog(kDisplayExtStats, "/%s\n", CountToText(static_cast<uint32_t>(tree->reductions)));
+  PrintLog(kDisplayExtStats, "              predicted=%d  evals=%s  50move=%d", predicted_count,
            CountToText(static_cast<uint32_t>(tree->evaluations)), tree->ply_states[0].fifty_move_count);
-  PrintLog(16, "  EGTBprobes=%s", CountToText(static_cast<uint32_t>(tree->egtb_probes)));
-  PrintLog(16, "  hits=%s\n", CountToText(static_cast<uint32_t>(tree->egtb_hits)));
-  PrintLog(16, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", split_count.load(kRelaxed),
+  PrintLog(kDisplayExtStats, "  EGTBprobes=%s", CountToText(static_cast<uint32_t>(tree->egtb_probes)));
+  PrintLog(kDisplayExtStats, "  hits=%s\n", CountToText(static_cast<uint32_t>(tree->egtb_hits)));
+  PrintLog(kDisplayExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", split_count.load(kRelaxed),
            split_aborts.load(kRelaxed), blocks_in_use_max.load(kRelaxed), 1024);
-  PrintLog(16, "elap=%s\n", ShortTimeToText(ShownTime(search_elapsed)));
+  PrintLog(kDisplayExtStats, "elap=%s\n", ShortTimeToText(ShownTime(search_elapsed)));
 }

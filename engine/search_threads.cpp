@@ -177,7 +177,7 @@ void StartSearchThreads() {
   for (int t = 1; t < SearchThreadCount(); t++) {
     if (slot_state[t].load(std::memory_order_acquire) == kSlotEnded) ReapSlot(t);
     if (slot_state[t].load(kRelaxed) != kSlotFree) continue;
-    PrintLog(128, "starting thread %d\n", t);
+    PrintLog(kDisplayGeneral, "starting thread %d\n", t);
     end_requested[t].store(0, kRelaxed);
     thread_work[t].store(nullptr, kRelaxed);
     slot_state[t].store(kSlotStarting, kRelaxed);
@@ -185,7 +185,7 @@ void StartSearchThreads() {
     if (error) {
       slot_state[t].store(kSlotFree, kRelaxed);
       thread_work[t].store(ThreadEndMark(), kRelaxed);
-      PrintLog(4095, "ERROR.  unable to start thread %d (%s), using %d thread%s.\n", t,
+      PrintLog(kDisplayAlways, "ERROR.  unable to start thread %d (%s), using %d thread%s.\n", t,
                SystemErrorText(error), t, t == 1 ? "" : "s");
       thread_limit.store(t, kRelaxed);
       EndHelperThreads(t);

@@ -24,7 +24,7 @@ inline int32_t ToInt32(int64_t value) {
 // Root moves handed out so far in this root search.
 int RootMovesTaken() {
   int taken = 0;
-  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & 256) != 0;
+  for (int i = 0; i < root_list_size; i++) taken += (root_list[i].flags & kRootTaken) != 0;
   return taken;
 }
 
@@ -108,7 +108,7 @@ int AllocateMoveTime(int search_type) {
     for (const auto& b : behind) {
       if (opponent_clock > b.factor * clock) {
         target = m / b.divisor;
-        PrintLog(128, "tolvin is behind %4.1f on time, reducing by 1/%d.\n", b.factor, b.divisor);
+        PrintLog(kDisplayGeneral, "tolvin is behind %4.1f on time, reducing by 1/%d.\n", b.factor, b.divisor);
         break;
       }
     }
@@ -127,17 +127,17 @@ int AllocateMoveTime(int search_type) {
     target = std::min(3 * int64_t{control_time} / AtLeastOne(control_moves), target);
 
   if (search_type != 2) {
-    if (time_control_kind != 1) PrintLog(128, "              time surplus %s  ", TimeToText(ShownTime(s)));
-    else PrintLog(128, "              ");
-    PrintLog(128, "time limit %s", ShortTimeToText(ShownTime(target)));
-    PrintLog(128, " (+%s)", ShortTimeToText(ShownTime(bonus)));
-    PrintLog(128, " (%s)", ShortTimeToText(ShownTime(cap)));
+    if (time_control_kind != 1) PrintLog(kDisplayGeneral, "              time surplus %s  ", TimeToText(ShownTime(s)));
+    else PrintLog(kDisplayGeneral, "              ");
+    PrintLog(kDisplayGeneral, "time limit %s", ShortTimeToText(ShownTime(target)));
+    PrintLog(kDisplayGeneral, " (+%s)", ShortTimeToText(ShownTime(bonus)));
+    PrintLog(kDisplayGeneral, " (%s)", ShortTimeToText(ShownTime(cap)));
     if (usage_percent != 0) {
-      PrintLog(128, "/");
-      PrintLog(128, "(%d)", usage_percent);
+      PrintLog(kDisplayGeneral, "/");
+      PrintLog(kDisplayGeneral, "(%d)", usage_percent);
     }
-    if (easy_move) PrintLog(128, " [easy move]");
-    PrintLog(128, "\n");
+    if (easy_move) PrintLog(kDisplayGeneral, " [easy move]");
+    PrintLog(kDisplayGeneral, "\n");
   }
 
   const int32_t computed = ToInt32(target);
@@ -158,7 +158,7 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   const int last = root_result;
   // The root list is read under its lock: at a root split other threads take and reorder it.
   AcquireSpinLock(root_lock);
-  const bool fail_low = (root_list[0].flags & 7) != 0;
+  const bool fail_low = (root_list[0].flags & kRootFailLowAny) != 0;
   const int taken = RootMovesTaken();
   const int easy = easy_move;
   ReleaseSpinLock(root_lock);
@@ -172,7 +172,7 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   // While the first root move still runs, a stop that waits for a move boundary is taken now.
   if (taken == 1) between_moves = 1;
   if (iteration_depth < 3) return 0;
-  if (search_detail::PastNoise(tree) && (display_mask & 32))
+  if (search_detail::PastNoise(tree) && (display_mask & kDisplayMoves))
     PrintProgressLine(tree, elapsed);
   if (searching_ponder || analysis_mode) return 0;
   if (d > move_time_cap) return 1;
@@ -201,7 +201,7 @@ void ChargeClock(int32_t time, int side) {
     if (time_control_kind == 2) time_control_kind = 1;
     moves_to_control[side] = second_control_moves;
     clock += second_control_time;
-    PrintLog(4095, "time control reached (%s)\n", side == kWhite ? "white" : "black");
+    PrintLog(kDisplayAlways, "time control reached (%s)\n", side == kWhite ? "white" : "black");
   } else {
     moves_to_control[side] -= 1;
   }

@@ -21,26 +21,10 @@ inline search_block* Block() {
   return block;
 }
 
-// Sets block 0 to the FEN (fields split at blanks) and returns it.
+// Sets block 0 to the FEN and returns it.
 inline search_block* SetFen(const std::string& fen) {
   search_block* tree = Block();
-  static char storage[8][128];
-  char* fields[8];
-  int n = 0;
-  size_t start = 0;
-  while (n < 8 && start < fen.size()) {
-    size_t end = fen.find(' ', start);
-    if (end == std::string::npos) end = fen.size();
-    if (end > start) {
-      std::string word = fen.substr(start, end - start);
-      strncpy(storage[n], word.c_str(), 127);
-      storage[n][127] = 0;
-      fields[n] = storage[n];
-      n++;
-    }
-    start = end + 1;
-  }
-  SetPositionFromFen(tree, n, fields, 0);
+  SetPositionFromFen(tree, fen.c_str());
   tree->ply_states[1] = tree->ply_states[0];
   return tree;
 }
@@ -100,32 +84,6 @@ inline BlockPtr NewBlock() {
 
 // Sets a block's position from a FEN text (placement, side, castling, en passant); 1 when the
 // set-up accepted it. The fifty-move counter of ply 0 is left at 0.
-inline int SetFen(search_block* block, const char* fen) {
-  static char storage[8][256];
-  static char* fields[8];
-  char copy[512];
-  snprintf(copy, sizeof copy, "%s", fen);
-  int n = 0;
-  for (char* word = strtok(copy, " "); word && n < 8; word = strtok(nullptr, " ")) {
-    snprintf(storage[n], sizeof storage[n], "%s", word);
-    fields[n] = storage[n];
-    n++;
-  }
-  SetPositionFromFen(block, n, fields, 0);
-  // The set-up falls back to the start array on a bad text: compare with the placement read here.
-  int8_t board[64] = {};
-  int square = 56;
-  for (const char* c = fen; *c && *c != ' '; c++) {
-    if (*c == '/') square = (square & ~7) - 16;
-    else if (*c >= '1' && *c <= '8') square += *c - '0';
-    else {
-      const char* kinds = strchr("PNBRQK", *c & ~32);
-      if (!kinds || square < 0 || square > 63) return 0;
-      const int kind = 1 + static_cast<int>(kinds - "PNBRQK");
-      board[square++] = static_cast<int8_t>(*c < 'a' ? kind : -kind);
-    }
-  }
-  return memcmp(board, block->position.board, sizeof board) == 0;
-}
+inline int SetFen(search_block* block, const char* fen) { return SetPositionFromFen(block, fen); }
 
 }  // namespace testing_support

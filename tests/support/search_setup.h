@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/game.h"
 #include "tests/support/engine_setup.h"
 #include "tests/support/reference_mover.h"
 

@@ -51,13 +51,15 @@ TEST(SetPositionFromFen, MessagesAndFallback) {
       {"4k3/8/8/8/8/8/8/3*K3 w", "", false},
   };
   for (const auto& c : cases) {
+    search_block* tree = Block();
     testing::internal::CaptureStdout();
-    search_block* tree = SetFen(c.fen);
+    const int taken = SetPositionFromFen(tree, c.fen);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string fen = c.fen;
     std::string expect = c.messages;
     if (c.refused) expect += Refused(fen.substr(0, fen.find(' ')));
     EXPECT_EQ(out, expect) << c.fen;
+    EXPECT_EQ(taken, c.refused ? 0 : 1) << c.fen;
     if (c.refused) {
       EXPECT_EQ(side_to_move, kWhite) << c.fen;
       EXPECT_EQ(tree->position.board[Sq("e1")], kKing) << c.fen;
@@ -99,6 +101,19 @@ TEST(SetPositionFromFen, FieldsAndEnPassantRules) {
   EXPECT_EQ(tree->ply_states[0].castle_rights[kWhite], 1);
   EXPECT_EQ(tree->ply_states[0].castle_rights[kBlack], 2);
   EXPECT_EQ(tree->ply_states[0].fifty_move_count, 0);
+}
+
+// The text is split into its fields as the setboard line is: at blanks, tabs, ";" and "=".
+TEST(SetPositionFromFen, FieldsSplitAsTheSetboardLine) {
+  search_block* tree = Block();
+  for (const char* fen : {"r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3", "  r3k2r/8/8/8/3pP3/8/8/R3K2R\tb;Kq=e3;",
+                          "r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3 bm Qd1; id \"x\";"}) {
+    ASSERT_EQ(SetPositionFromFen(tree, fen), 1) << fen;
+    EXPECT_EQ(side_to_move, kBlack) << fen;
+    EXPECT_EQ(tree->ply_states[0].castle_rights[kWhite], 1) << fen;
+    EXPECT_EQ(tree->ply_states[0].castle_rights[kBlack], 2) << fen;
+    EXPECT_EQ(tree->ply_states[0].ep_square, Sq("e3")) << fen;
+  }
 }
 
 TEST(SetPositionFromFen, ClearsGameState) {

@@ -1,4 +1,0 @@
-// Annotation of games.
-#include "game/game.h"
-
-int annotating = 0;

@@ -1,0 +1,2 @@
+// Annotation of games.
+#include "game/game.h"
