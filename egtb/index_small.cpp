@@ -99,10 +99,7 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
   constexpr int32_t kMen = 2 + kPlaced + kFree;
   const EGTBSquareList* lists[2] = {&a, &b};
   int32_t sq[kMen];
-  sq[0] = (*lists[M.side])[EGTB_SLOT_KING];
-  sq[1] = (*lists[1 - M.side])[EGTB_SLOT_KING];
-  for (int32_t i = 0; i < kPlaced; i++) sq[2 + i] = (*lists[M.placed[i].list])[M.placed[i].slot];
-  for (int32_t i = 0; i < kFree; i++) sq[2 + kPlaced + i] = (*lists[M.free[i].list])[M.free[i].slot];
+  EGTBReadMen(M, a, b, sq);
   if (!EGTBSquaresDistinct(sq, kMen)) return EGTB_INVALID_INDEX;
   for (int32_t i = 0; i < kPlaced; i++) {
     if (IsPawn(M.placed[i].type) && !EGTBPawnRankOk(sq[2 + i])) return EGTB_INVALID_INDEX;
