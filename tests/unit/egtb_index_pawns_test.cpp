@@ -1,7 +1,8 @@
 // Index functions of the five- and six-man tables with pawns: known indices, the colour flip
 // and the file mirror, en-passant squares that no pawn can take on, inputs outside the domain,
-// random legal positions against the rule worked out square by square, the ranges and trims
-// of every member, and every legal position of the last king pair of the five-man members.
+// random legal positions against the rule worked out square by square, the ranges and trims of
+// every member, a turned placement computed from the board rules. Whole king pairs of every
+// member are checked with the other families (tests/support/egtb_member_check.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,28 +380,6 @@ TEST_F(EGTBIndexPawns, FiveManRangesAndTrims) {
   CheckRanges(FiveManPawnRows(), kFiveManTrims, sizeof kFiveManTrims / sizeof kFiveManTrims[0]);
 }
 
-// Every legal position of the last king pair of each five-man member (where the highest
-// indices lie), in both numberings when the member turns it: no index twice, none at or above
-// entries, the largest one entries - 1, a sample against the rule.
-TEST_F(EGTBIndexPawns, FiveManLastKingPair) {
-  for (int row : FiveManPawnRows()) {
-    for (int side = 0; side < 2; side++) {
-      const std::string name = egtb_table[row].table_name;
-      SCOPED_TRACE(name + (side ? " btm" : " wtm"));
-      std::vector<std::pair<int, int>> kings = {egtb_ref::KingsOfPair(1805, false)};
-      if (egtb_ref::TurnedMember(name, side)) kings.push_back(egtb_ref::KingsOfPair(1805, true));
-      egtb_ref::PawnMemberReport r = egtb_ref::CheckPawnMember(row, side, kings, 101);
-      EXPECT_GT(r.legal, 1000u);
-      EXPECT_EQ(r.top, egtb_table[row].entries[side]);
-      EXPECT_EQ(r.rejected, 0u) << r.first_fault;
-      EXPECT_EQ(r.shared, 0u) << r.first_fault;
-      EXPECT_EQ(r.overlaps, 0u);
-      EXPECT_GT(r.rule_checked, 10u);
-      EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
-    }
-  }
-}
-
 const Example kSixManExamples[] = {
     {EGTBIndex_krpkbn_wtm, "Kg2 Rd4 Pb3", "Kc7 Be6 Nh5", nullptr, 3168043330},
     // Of two different free pieces the lighter is the more significant: the knight h5-h6
@@ -684,30 +663,6 @@ TEST_F(EGTBIndexPawns, TurnedPlacementOfTwoTypes) {
   egtb_ref::AddMen(men, "Kf7 Bd6 Pg6", 1);
   EXPECT_EQ(egtb_ref::PawnRuleIndex("krpkbp", men.data(), int(men.size()), 1, EGTB_NO_EN_PASSANT),
             expected);
-}
-
-// Every legal position of the last king pair of the smaller six-man members (the slow tests
-// take them all).
-TEST_F(EGTBIndexPawns, SixManLastKingPair) {
-  int members = 0;
-  for (int row = 201; row <= EGTB_ROWS; row++) {
-    if (!HasPawn(row)) continue;
-    for (int side = 0; side < 2; side++) {
-      const std::string name = egtb_table[row].table_name;
-      if (egtb_ref::PawnMemberRange(name, side) / EGTB_PAWN_KING_PAIRS > 1200000) continue;
-      SCOPED_TRACE(name + (side ? " btm" : " wtm"));
-      members++;
-      std::vector<std::pair<int, int>> kings = {egtb_ref::KingsOfPair(1805, false)};
-      if (egtb_ref::TurnedMember(name, side)) kings.push_back(egtb_ref::KingsOfPair(1805, true));
-      egtb_ref::PawnMemberReport r = egtb_ref::CheckPawnMember(row, side, kings, 211);
-      EXPECT_EQ(r.top, egtb_table[row].entries[side]);
-      EXPECT_EQ(r.rejected, 0u) << r.first_fault;
-      EXPECT_EQ(r.shared, 0u) << r.first_fault;
-      EXPECT_EQ(r.overlaps, 0u);
-      EXPECT_EQ(r.rule_faults, 0u) << r.first_fault;
-    }
-  }
-  EXPECT_GE(members, 8);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -334,6 +335,17 @@ inline uint64_t PawnRuleIndex(const std::string& name, const Man* board, int cou
   return uint64_t(V) * free_range + free_number;
 }
 
+// The rule with the row's name taken from the men themselves (the side named first is colour 0).
+inline uint64_t PawnRuleOfMen(const std::vector<Man>& men, int mover, int ep) {
+  std::string sides[2];
+  for (int kind = 4; kind >= 0; kind--) {
+    for (const Man& m : men) {
+      if (m.kind == kind) sides[m.colour] += "pnbrq"[kind];
+    }
+  }
+  return PawnRuleIndex("k" + sides[0] + "k" + sides[1], men.data(), int(men.size()), mover, ep);
+}
+
 // Range of a member: the pair total of its placed men times the free men's range, plus,
 // with pawns on both sides, the en-passant range (head values times the other digits' range,
 // 14 codes each).
@@ -434,18 +446,32 @@ struct PawnMemberReport {
   uint64_t overlaps = 0;    // king squares whose index spans overlap another's
   uint64_t rule_checked = 0;
   uint64_t rule_faults = 0;  // indices that differ from PawnRuleIndex
+  uint64_t flip_faults = 0;  // flip 1 with the board turned gave another index
   std::string first_fault;
 };
 
+// The kings' squares of one king pair to check (side-to-move king first, on files a-d), and for
+// a narrowed check the squares the pieces of each side are seen on: XOR 56 where the member
+// numbers them on the board turned top to bottom.
+struct PawnKings {
+  int stm_king, other_king;
+  int own_view = 0, their_view = 0;
+  bool operator<(const PawnKings& o) const {
+    return std::tie(stm_king, other_king, own_view, their_view) <
+           std::tie(o.stm_king, o.other_king, o.own_view, o.their_view);
+  }
+  bool operator==(const PawnKings& o) const { return !(*this < o) && !(o < *this); }
+};
+
 // Every legal position of a member (a row with pawns and a side to move) whose kings stand on
-// one of the given pairs of squares (side-to-move king first, on files a-d), and every one of
-// them right after a double step that a pawn of the side to move could take. Like men are
-// placed as sets and the side-to-move king never leaves files a-d, so no two positions are
-// images of each other: any index given twice is shared. Every rule_every-th position is
-// compared with PawnRuleIndex.
-inline PawnMemberReport CheckPawnMember(int row, int side,
-                                        const std::vector<std::pair<int, int>>& kings,
-                                        uint64_t rule_every) {
+// one of the given pairs of squares, and every one of them right after a double step that a
+// pawn of the side to move could take. Like men are placed as sets and the side-to-move king
+// never leaves files a-d, so no two positions are images of each other: any index given twice
+// is shared. Every rule_every-th position is compared with PawnRuleIndex and with the turned
+// board under flip 1. With lowest_piece above 0 the pieces stand only where the square they are
+// seen on is at least that (where their numbers are largest); pawns stand anywhere on ranks 2-7.
+inline PawnMemberReport CheckPawnMember(int row, int side, const std::vector<PawnKings>& kings,
+                                        uint64_t rule_every, int lowest_piece = 0) {
   const EGTBDescriptor& d = egtb_table[row];
   const std::string name = d.table_name;
   const EGTBIndexFn fn = d.index_fn[side];
@@ -491,6 +517,15 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
       if (PawnRuleIndex(name, men, n, side, ep) != index) {
         report.rule_faults++;
         fault("rule", index, ep);
+      }
+      EGTBSquareList turned[2];
+      for (int i = 0; i < 16; i++) {
+        turned[0][i] = lists[0][i] ^ 56;
+        turned[1][i] = lists[1][i] ^ 56;
+      }
+      if (fn(turned[0], turned[1], ep == 127 ? ep : ep ^ 56, 1) != index) {
+        report.flip_faults++;
+        fault("flip", index, ep);
       }
     }
     if (index >= entries) {
@@ -551,6 +586,7 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
       }
     }
   };
+  int view[2] = {0, 0};
   auto place = [&](auto& self, int i, uint64_t occupied) -> void {
     if (i == n) {
       leaf(occupied);
@@ -562,15 +598,17 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
     if (m.kind == 0) lowest = std::max(lowest, 8), highest = 55;
     for (int s = lowest; s <= highest; s++) {
       if (occupied & (uint64_t(1) << s)) continue;
+      if (m.kind != 0 && (s ^ (m.colour == side ? view[0] : view[1])) < lowest_piece) continue;
       m.sq = s;
       lists[m.colour][slot[i]] = s;
       self(self, i + 1, occupied | (uint64_t(1) << s));
     }
   };
-  for (auto [stm_king, other_king] : kings) {
-    men[0].sq = stm_king, men[1].sq = other_king;
-    lists[side][15] = stm_king, lists[1 - side][15] = other_king;
-    place(place, 2, (uint64_t(1) << stm_king) | (uint64_t(1) << other_king));
+  for (const PawnKings& k : kings) {
+    men[0].sq = k.stm_king, men[1].sq = k.other_king;
+    lists[side][15] = k.stm_king, lists[1 - side][15] = k.other_king;
+    view[0] = k.own_view, view[1] = k.their_view;
+    place(place, 2, (uint64_t(1) << k.stm_king) | (uint64_t(1) << k.other_king));
     settle(normal);
     settle(passant);
   }
@@ -583,9 +621,9 @@ inline PawnMemberReport CheckPawnMember(int row, int side,
 
 // King squares (side-to-move king first, normalised) of a king-pair number as the member
 // numbers it: on turned squares for Black to move in a table whose placed men include pawns.
-inline std::pair<int, int> KingsOfPair(int pair, bool turned) {
+inline PawnKings KingsOfPair(int pair, bool turned) {
   auto [first, second] = Rule().pairs[1][size_t(pair)];
-  return turned ? std::make_pair(first ^ 56, second ^ 56) : std::make_pair(first, second);
+  return turned ? PawnKings{first ^ 56, second ^ 56} : PawnKings{first, second};
 }
 
 // Whether a member numbers its king pair on turned squares: Black to move, and pawns among
