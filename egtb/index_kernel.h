@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "egtb/egtb.h"
 
@@ -429,29 +431,40 @@ uint64_t EGTBPawnNormalRange() {
   return EGTBPawnTotal(M.placed_type, M.placed_men) * M.free_range;
 }
 
+// Calls f(std::integral_constant<int32_t, G>{}) for G = 0 .. N - 1, unrolled at compile time,
+// so that each group's count, squares and weights are constants of the member.
+template <typename F, int32_t... G>
+inline void EGTBEachOf(std::integer_sequence<int32_t, G...>, F&& f) {
+  (f(std::integral_constant<int32_t, G>{}), ...);
+}
+template <int32_t N, typename F>
+inline void EGTBEach(F&& f) {
+  EGTBEachOf(std::make_integer_sequence<int32_t, N>{}, f);
+}
+
 // Combined number of the placed groups (kHead: of the side to move's pieces only) in order of
-// significance beside the other king; false when a man stands where its table allows none.
+// significance beside the other king; *bad is set when a man stands where its table allows none.
 template <const EGTBPawnMember& M, bool kHead>
-bool EGTBPawnPlacedNumber(const int32_t* sq, int32_t turn, int32_t stm_king, int32_t other_king,
-                          uint32_t* number) {
-  constexpr int32_t kGroups = kHead ? M.head_count : M.placed_count;
+inline uint32_t EGTBPawnPlacedNumber(const int32_t* sq, int32_t turn, int32_t stm_king,
+                                     int32_t other_king, bool* bad) {
   uint32_t combined = 0;
-  for (int32_t i = 0; i < kGroups; i++) {
-    const EGTBGroup& g = M.placed[kHead ? M.head[i] : i];
+  EGTBEach<kHead ? M.head_count : M.placed_count>([&](auto i) {
+    constexpr EGTBGroup g = M.placed[kHead ? M.head[i] : i];
+    const uint8_t* table = egtb_placement[g.type][other_king];
+    const bool king_allowed = table[stm_king] != EGTB_NOT_PLACED;
     int32_t p[3] = {0, 0, 0};
     for (int32_t k = 0; k < g.count; k++) {
-      p[k] = EGTBPlacementNumber(g.type, other_king, stm_king, sq[g.first + k] ^ turn);
-      if (p[k] < 0) return false;
+      const int32_t s = sq[g.first + k] ^ turn;
+      *bad |= table[s] == EGTB_NOT_PLACED;
+      p[k] = table[s] - (king_allowed && stm_king < s ? 1 : 0);
     }
-    uint32_t group = EGTBGroupNumber(p, g.count);
-    if (i > 0) {
-      uint32_t r = static_cast<uint32_t>(EGTBPlacementRange(g.type, other_king, stm_king));
+    if constexpr (i > 0) {
+      const uint32_t r = egtb_placement_count[g.type][other_king] - (king_allowed ? 1u : 0u);
       combined *= g.count == 1 ? r : g.count == 2 ? EGTBChoose2(r) : EGTBChoose3(r);
     }
-    combined += group;
-  }
-  *number = combined;
-  return true;
+    combined += EGTBGroupNumber(p, g.count);
+  });
+  return combined;
 }
 
 // En-passant index of a member whose side to move may take the pawn that passed over e (all
@@ -464,7 +477,7 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
   constexpr EGTBGroup kOwn = M.placed[M.placed_pawns];
   constexpr EGTBGroup kTheirs = M.free[0];
   constexpr int32_t kOthers = kTheirs.count - 1, kOwnOthers = kOwn.count - 1;
-  int32_t advanced = kUp ? e - 8 : e + 8;
+  const int32_t advanced = kUp ? e - 8 : e + 8;
   if (!EGTBEnPassantSquareOk(e, advanced, kUp, sq, M.men)) return EGTB_INVALID_INDEX;
   int32_t stepped = -1;
   for (int32_t k = 0; k < kTheirs.count; k++) {
@@ -474,21 +487,22 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
   // The capturing pawn: the lowest of the side to move's pawns beside the one that stepped.
   int32_t capturing = -1, code = -1;
   for (int32_t k = 0; k < kOwn.count; k++) {
-    int32_t s = sq[kOwn.first + k];
-    int32_t c = EGTBEnPassantCode(s, e, kUp);
+    const int32_t s = sq[kOwn.first + k];
+    const int32_t c = EGTBEnPassantCode(s, e, kUp);
     if (c >= 0 && (capturing < 0 || s < sq[kOwn.first + capturing])) capturing = k, code = c;
   }
   if (capturing < 0) return 0;
-  int32_t pair = egtb_kk_pawn[sq[0]][sq[1]];
+  const int32_t pair = egtb_kk_pawn[sq[0]][sq[1]];
   if (pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
   uint64_t head = static_cast<uint64_t>(pair);
   if constexpr (M.head_count > 0) {
-    uint32_t pieces = 0;
-    if (!EGTBPawnPlacedNumber<M, true>(sq, 0, sq[0], sq[1], &pieces)) return EGTB_INVALID_INDEX;
+    bool bad = false;
+    const uint32_t pieces = EGTBPawnPlacedNumber<M, true>(sq, 0, sq[0], sq[1], &bad);
+    if (bad) return EGTB_INVALID_INDEX;
     head = static_cast<uint64_t>(EGTBPawnOffsets(M.head_type, M.head_men)[pair]) + pieces;
   }
-  int32_t from = kUp ? e + 8 : e - 8;
-  int32_t capturer = sq[kOwn.first + capturing];
+  const int32_t from = kUp ? e + 8 : e - 8;
+  const int32_t capturer = sq[kOwn.first + capturing];
   uint64_t digits = 0;
   // The other side's pawns besides the one that stepped count against it, e, its starting
   // square and every pawn of the side to move.
@@ -496,29 +510,31 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
     int32_t q[2] = {0, 0}, n = 0;
     for (int32_t k = 0; k < kTheirs.count; k++) {
       if (k == stepped) continue;
-      int32_t s = sq[kTheirs.first + k];
+      const int32_t s = sq[kTheirs.first + k];
       q[n++] = s - 8 - (advanced < s) - (e < s) - (from < s) -
                EGTBCountBelow(s, sq + kOwn.first, kOwn.count);
     }
     digits += EGTBGroupNumber(q, kOthers) * M.ep_weight[0];
   }
   // Free pieces count every man counted before them, e and the starting square.
-  for (int32_t g = 1; g < M.free_count; g++) {
-    const EGTBGroup& f = M.free[g];
-    int32_t q[3] = {0, 0, 0};
-    for (int32_t k = 0; k < f.count; k++) {
-      int32_t s = sq[f.first + k];
-      q[k] = s - EGTBCountBelow(s, sq, f.first) - (e < s) - (from < s);
+  EGTBEach<M.free_count>([&](auto g) {
+    if constexpr (g > 0) {
+      constexpr EGTBGroup f = M.free[g];
+      int32_t q[3] = {0, 0, 0};
+      for (int32_t k = 0; k < f.count; k++) {
+        const int32_t s = sq[f.first + k];
+        q[k] = s - EGTBCountBelow(s, sq, f.first) - (e < s) - (from < s);
+      }
+      digits += EGTBGroupNumber(q, f.count) * M.ep_weight[g];
     }
-    digits += EGTBGroupNumber(q, f.count) * M.ep_weight[g];
-  }
+  });
   // The side to move's pawns that do not capture count against the two pawns, e and the
   // starting square.
   if constexpr (kOwnOthers > 0) {
     int32_t q[2] = {0, 0}, n = 0;
     for (int32_t k = 0; k < kOwn.count; k++) {
       if (k == capturing) continue;
-      int32_t s = sq[kOwn.first + k];
+      const int32_t s = sq[kOwn.first + k];
       q[n++] = s - 8 - (advanced < s) - (capturer < s) - (e < s) - (from < s);
     }
     digits += EGTBGroupNumber(q, kOwnOthers);
@@ -527,7 +543,8 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
          static_cast<uint64_t>(code);
 }
 
-// The index rule of every member of a table with pawns on five or six men.
+// The index rule of every member of a table with pawns on five or six men. The checks of the
+// input gather into one flag, so that a legal position passes them without a branch per man.
 template <const EGTBPawnMember& M>
 uint64_t EGTBIndexPawns(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep,
                         int32_t flip) {
@@ -536,69 +553,72 @@ uint64_t EGTBIndexPawns(const EGTBSquareList& a, const EGTBSquareList& b, int32_
   int32_t sq[kMen];
   sq[0] = (*lists[M.side])[EGTB_SLOT_KING];
   sq[1] = (*lists[1 - M.side])[EGTB_SLOT_KING];
-  for (int32_t g = 0; g < M.placed_count; g++) {
-    for (int32_t k = 0; k < M.placed[g].count; k++) {
-      sq[M.placed[g].first + k] = (*lists[M.placed[g].list])[M.placed[g].slot + k];
+  bool bad = false;
+  EGTBEach<M.placed_count>([&](auto g) {
+    constexpr EGTBGroup group = M.placed[g];
+    for (int32_t k = 0; k < group.count; k++) {
+      const int32_t s = (*lists[group.list])[group.slot + k];
+      sq[group.first + k] = s;
+      if constexpr (group.type <= EGTB_PAWN) bad |= !EGTBPawnRankOk(s);
     }
-  }
-  for (int32_t g = 0; g < M.free_count; g++) {
-    for (int32_t k = 0; k < M.free[g].count; k++) {
-      sq[M.free[g].first + k] = (*lists[M.free[g].list])[M.free[g].slot + k];
+  });
+  EGTBEach<M.free_count>([&](auto g) {
+    constexpr EGTBGroup group = M.free[g];
+    for (int32_t k = 0; k < group.count; k++) {
+      const int32_t s = (*lists[group.list])[group.slot + k];
+      sq[group.first + k] = s;
+      if constexpr (group.type == EGTB_PAWN) bad |= !EGTBPawnRankOk(s);
     }
+  });
+  // Squares on the board, no two alike, and a flip of 0 or 1.
+  uint64_t seen = 0;
+  for (int32_t i = 0; i < kMen; i++) {
+    const uint64_t bit = uint64_t(1) << (sq[i] & 63);
+    bad |= static_cast<uint32_t>(sq[i]) > 63 || (seen & bit) != 0;
+    seen |= bit;
   }
-  if (!EGTBSquaresDistinct(sq, kMen)) return EGTB_INVALID_INDEX;
-  if constexpr (M.placed_pawns >= 0) {
-    constexpr EGTBGroup kPawns = M.placed[M.placed_pawns];
-    for (int32_t k = 0; k < kPawns.count; k++) {
-      if (!EGTBPawnRankOk(sq[kPawns.first + k])) return EGTB_INVALID_INDEX;
-    }
-  }
-  if constexpr (M.free_count > 0 && M.free[0].type == EGTB_PAWN) {
-    for (int32_t k = 0; k < M.free[0].count; k++) {
-      if (!EGTBPawnRankOk(sq[M.free[0].first + k])) return EGTB_INVALID_INDEX;
-    }
-  }
-  int32_t stm_king = sq[0];
-  if (!EGTBNormalisePawns(sq, kMen, stm_king, M.invert_flip ? 1 - flip : flip)) {
-    return EGTB_INVALID_INDEX;
-  }
+  const int32_t own_flip = M.invert_flip ? 1 - flip : flip;
+  bad |= static_cast<uint32_t>(own_flip) > 1;
+  if (bad) return EGTB_INVALID_INDEX;
+  const int32_t mask = egtb_file_mirror[sq[0]] ^ egtb_flip_mask[own_flip];
+  for (int32_t i = 0; i < kMen; i++) sq[i] ^= mask;
 
   if constexpr (M.en_passant) {
     if (ep != EGTB_NO_EN_PASSANT) {
       if (static_cast<uint32_t>(ep) > 63) return EGTB_INVALID_INDEX;
-      uint64_t index = EGTBPawnEnPassantIndex<M>(sq, ep ^ (sq[0] ^ stm_king));
+      const uint64_t index = EGTBPawnEnPassantIndex<M>(sq, ep ^ mask);
       if (index != 0) return index;
     }
   }
 
   // King pair and placed men, on turned squares where the member says so.
   constexpr int32_t kTurn = M.turned ? 56 : 0;
-  int32_t sk = sq[0] ^ kTurn, ok = sq[1] ^ kTurn;
-  int32_t pair = egtb_kk_pawn[sk][ok];
-  if (pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
-  uint32_t placed = 0;
-  if (!EGTBPawnPlacedNumber<M, false>(sq, kTurn, sk, ok, &placed)) return EGTB_INVALID_INDEX;
-  uint64_t v = static_cast<uint64_t>(EGTBPawnOffsets(M.placed_type, M.placed_men)[pair]) + placed;
+  const int32_t sk = sq[0] ^ kTurn, ok = sq[1] ^ kTurn;
+  const int32_t pair = egtb_kk_pawn[sk][ok];
+  const uint32_t placed = EGTBPawnPlacedNumber<M, false>(sq, kTurn, sk, ok, &bad);
+  if (bad || pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
+  const uint64_t v =
+      static_cast<uint64_t>(EGTBPawnOffsets(M.placed_type, M.placed_men)[pair]) + placed;
 
   // Free men on normalised squares: pawns count the placed pawns, pieces every man before them.
   uint64_t f = 0;
-  for (int32_t g = 0; g < M.free_count; g++) {
-    const EGTBGroup& fg = M.free[g];
+  EGTBEach<M.free_count>([&](auto g) {
+    constexpr EGTBGroup group = M.free[g];
     int32_t q[3] = {0, 0, 0};
-    for (int32_t k = 0; k < fg.count; k++) {
-      int32_t s = sq[fg.first + k];
-      if (fg.type == EGTB_PAWN) {
+    for (int32_t k = 0; k < group.count; k++) {
+      const int32_t s = sq[group.first + k];
+      if constexpr (group.type == EGTB_PAWN) {
         q[k] = s - 8;
         if constexpr (M.placed_pawns >= 0) {
           constexpr EGTBGroup kPawns = M.placed[M.placed_pawns];
           q[k] -= EGTBCountBelow(s, sq + kPawns.first, kPawns.count);
         }
       } else {
-        q[k] = s - EGTBCountBelow(s, sq, fg.first);
+        q[k] = s - EGTBCountBelow(s, sq, group.first);
       }
     }
-    f += EGTBGroupNumber(q, fg.count) * M.free_weight[g];
-  }
+    f += EGTBGroupNumber(q, group.count) * M.free_weight[g];
+  });
   return v * M.free_range + f;
 }
 
