@@ -22,6 +22,9 @@ int StreamDescriptor(FILE* stream);
 int IsTerminal(int fd);
 // Whether a descriptor is open on a regular file (not a pipe, terminal or device).
 int IsRegularFile(int fd);
+// A read-write file without a name (made in TMPDIR, else /tmp, and unlinked at once), gone when
+// it is closed; NULL when none can be made.
+FILE* OpenUnnamedFile();
 
 // Console colour: 7 grey on black (the normal colours), 0xF0 black on white. Written to standard
 // output as ANSI sequences, and only when standard output is a terminal.

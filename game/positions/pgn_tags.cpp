@@ -115,6 +115,9 @@ void FinishSave(FILE* out, const char* done_message) {
 int SavegameCommand(search_block*) {
   // Split again without "/", so that a file name keeps its directories.
   word_count = SplitIntoWords(command_line, words, " \t=");
+  // A game with moves is saved only with them.
+  const int played = game_move_number > 1 || side_to_move == kBlack;
+  if (played && !GameRecordAvailable()) return 1;
   FILE* out = OpenSaveFile();
   if (!out) return 1;
   WriteGame(out);
