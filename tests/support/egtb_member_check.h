@@ -125,11 +125,12 @@ inline MemberReport CheckPawnlessMember(int row, int side, bool slow) {
 // a-d, like men placed as sets, so that no two positions are images of one another, and every
 // pair's indices in a span of their own (see CheckPawnMember). The unit form takes the last king
 // pair, where the largest indices lie, in the member's numbering and unturned (where an
-// en-passant range ends), for six men with the pieces on the three ranks where their numbers are
-// largest (a sample that may miss the largest legal index, which can need a man far below to
-// block a check); the slow form every position of every 19th king pair and the last for five
-// men, and of king pairs 0, 1804 and 1805 for six (with TOLVIN_EGTB_EVERY_PAIR=1: every pair for
-// five men, pairs 0, 1, 902, 903, 1804 and 1805 for six).
+// en-passant range ends), for six men with the pieces on the two ranks and the pawns on the four
+// ranks where their numbers are largest (a sample that may miss the largest legal index, which
+// can need a man far below to block a check); the slow form every position of every 19th king
+// pair and the last for five men, and of king pairs 0, 1804 and 1805 for six (with
+// TOLVIN_EGTB_EVERY_PAIR=1: every pair for five men, pairs 0, 1, 902, 903, 1804 and 1805 for
+// six).
 inline MemberReport CheckPawnFamilyMember(int row, int side, bool slow) {
   const EGTBDescriptor& d = egtb_table[row];
   const std::string name = d.table_name;
@@ -159,11 +160,10 @@ inline MemberReport CheckPawnFamilyMember(int row, int side, bool slow) {
   }
   std::sort(kings.begin(), kings.end());
   kings.erase(std::unique(kings.begin(), kings.end()), kings.end());
-  const PawnMemberReport r = CheckPawnMember(row, side, kings,
-                                             slow  ? 997
-                                             : six ? 211
-                                                   : 101,
-                                             slow || !six ? 0 : 40);
+  const uint64_t rule_every = slow ? 997 : six ? 53 : 101;
+  const int lowest_piece = slow || !six ? 0 : 48, lowest_pawn = slow || !six ? 0 : 24;
+  const PawnMemberReport r =
+      CheckPawnMember(row, side, kings, rule_every, lowest_piece, lowest_pawn);
   MemberReport report;
   report.legal = r.legal;
   report.top = r.top;

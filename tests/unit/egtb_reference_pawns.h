@@ -468,10 +468,11 @@ struct PawnKings {
 // pawn of the side to move could take. Like men are placed as sets and the side-to-move king
 // never leaves files a-d, so no two positions are images of each other: any index given twice
 // is shared. Every rule_every-th position is compared with PawnRuleIndex and with the turned
-// board under flip 1. With lowest_piece above 0 the pieces stand only where the square they are
-// seen on is at least that (where their numbers are largest); pawns stand anywhere on ranks 2-7.
+// board under flip 1. With lowest_piece (lowest_pawn) above 0 the pieces (pawns) stand only where
+// the square they are seen on is at least that, where their numbers are largest.
 inline PawnMemberReport CheckPawnMember(int row, int side, const std::vector<PawnKings>& kings,
-                                        uint64_t rule_every, int lowest_piece = 0) {
+                                        uint64_t rule_every, int lowest_piece = 0,
+                                        int lowest_pawn = 0) {
   const EGTBDescriptor& d = egtb_table[row];
   const std::string name = d.table_name;
   const EGTBIndexFn fn = d.index_fn[side];
@@ -598,7 +599,8 @@ inline PawnMemberReport CheckPawnMember(int row, int side, const std::vector<Paw
     if (m.kind == 0) lowest = std::max(lowest, 8), highest = 55;
     for (int s = lowest; s <= highest; s++) {
       if (occupied & (uint64_t(1) << s)) continue;
-      if (m.kind != 0 && (s ^ (m.colour == side ? view[0] : view[1])) < lowest_piece) continue;
+      const int seen_on = s ^ (m.colour == side ? view[0] : view[1]);
+      if (seen_on < (m.kind == 0 ? lowest_pawn : lowest_piece)) continue;
       m.sq = s;
       lists[m.colour][slot[i]] = s;
       self(self, i + 1, occupied | (uint64_t(1) << s));
