@@ -53,6 +53,13 @@ void SetCommandSourceFile(FILE* file);
 // what standard input had left unread. Nothing happens when standard input is the source.
 void ReturnToStandardInput();
 int CommandSourceIsFile();
+// A test suite's own lines must not close or read the file that started it: the current source
+// is set aside (a file stays open with its unread text) and standard input becomes the source;
+// the restore closes any file source opened meanwhile and puts the set-aside source back. One
+// at a time (the outermost suite sets it aside).
+void SetCommandSourceAside();
+void RestoreCommandSource();
+
 // 0: lines come from an input file, standard input is redirected outside xboard and chess-server
 // mode, or batch mode is on, so no search can see input while it runs (and the engine must not
 // ponder).

@@ -154,8 +154,10 @@ TEST_F(ChainTest, ResultsOutsideASearch) {
   for (int i = 0; i < kCommandRows; i++) {
     std::string line = LineFor(i);
     if (line == "end" || line == "quit") continue;  // these end the program
-    if (line == "perf") continue;  // measures for seconds; driven end to end instead
-    if (line == "tt") continue;    // reads standard input; driven end to end instead
+    // perf and the benchmark rows measure for seconds, tt and edit read standard input: all
+    // are driven end to end instead.
+    if (line == "perf" || line.compare(0, 5, "bench") == 0) continue;
+    if (line == "tt" || line == "edit") continue;
     if (line == "analyze") continue;  // searches until told to stop; driven end to end instead
     int want = 1;
     if (line == "." || line == "beep" || line == "bogus" || line == "random" || line == "bk")
@@ -278,7 +280,13 @@ TEST_F(ChainTest, ShellEscapeRunsOnlyForLinesFromTheUser) {
 }
 
 TEST_F(ChainTest, GlueCommandsAreOfferedOnlyWhenSwitchedOn) {
+  EXPECT_EQ(RunLine("epdnoop"), 0);  // not a command before start-up switches the glue on
   epd_commands_on = 1;
-  EXPECT_EQ(RunLine("epdhelp"), 0);  // no glue command is recognised yet
+  EXPECT_EQ(RunLine("epdnoop"), 1);
+  EXPECT_EQ(RunLine("epdnoop any words"), 1);
+  EXPECT_EQ(RunLine("EPDNOOP"), 0);  // glue names are compared exactly
+  searching_own_move = 1;
+  EXPECT_EQ(RunLine("epdnoop"), 2);  // refused while a search runs
+  searching_own_move = 0;
   EXPECT_EQ(RunLine("exit"), 1);
 }
