@@ -21,6 +21,12 @@ int IsRegularFile(int fd) {
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+int StreamIsFile(FILE* stream, const char* path) {
+  struct stat open_file, named;
+  if (fstat(fileno(stream), &open_file) != 0 || stat(path, &named) != 0) return 0;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 FILE* OpenUnnamedFile() {
   const char* directory = getenv("TMPDIR");
   if (!directory || !*directory) directory = "/tmp";

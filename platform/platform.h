@@ -33,6 +33,8 @@ void SetConsoleColours(int attribute);
 // File and directory tests.
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
+// Whether path names the very file open on stream (the same file under another name or link).
+int StreamIsFile(FILE* stream, const char* path);
 
 // Files the program writes. OpenPrivateFile opens for writing, creating a missing file with
 // mode 0600; with append writes go to the end, else the file is emptied. NULL on failure.

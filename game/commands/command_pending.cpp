@@ -6,7 +6,6 @@
 
 #include "game/commands.h"
 
-int AnnotateCommand(search_block*) { return 1; }
 int BookwCommand(search_block*) { return 1; }
 int BookCommand(search_block*) { return 1; }
 int CreateCommand(search_block*) { return 1; }

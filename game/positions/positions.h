@@ -13,6 +13,9 @@ enum { kTagEvent, kTagSite, kTagDate, kTagRound, kTagWhite, kTagBlack, kTagResul
 constexpr int kPgnTagSize = 128;
 extern char pgn_tags[kPgnTags][kPgnTagSize];
 void SetPgnTag(int tag, const char* value);  // cut to 127 characters
+// Writes a tag value as it stands between the quotes of a tag pair: a double quote or backslash
+// escaped, so that the value reads back whole.
+void WritePgnTagValue(FILE* out, const char* value);
 // The WhiteElo and BlackElo tag values (at most 127 characters); empty by default.
 extern char white_elo_text[kPgnTagSize];
 extern char black_elo_text[kPgnTagSize];
