@@ -180,10 +180,10 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_EQ(EGTBPartCount(split, 2), 0);
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
+  // Every row has both index functions.
   for (int row = 1; row <= EGTB_ROWS; row++) {
-    bool built = row <= 35 || std::strchr(egtb_table[row].table_name, 'p') == nullptr;
-    EXPECT_EQ(EGTBIndexFunction(row, 0) != nullptr, built) << row;
-    EXPECT_EQ(EGTBIndexFunction(row, 1) != nullptr, built) << row;
+    EXPECT_NE(EGTBIndexFunction(row, 0), nullptr) << row;
+    EXPECT_NE(EGTBIndexFunction(row, 1), nullptr) << row;
   }
   egtb_table[knkn].file_path[0][0] = nullptr;
   egtb_table[kqkr].file_path[1][0] = nullptr;
