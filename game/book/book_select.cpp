@@ -414,12 +414,13 @@ int SelectBookMove(search_block* tree, int wtm, int root_list_prepared) {
   // The selection book's percentages become shares of the whole.
   float t = 0;
   int c = 0;
+  // The percentages' sum is held at 99 as it is formed: a foreign book's 24-bit values on many
+  // moves would pass the int.
   for (int i = 0; i < keep; i++) {
     if (candidates[i].play_percent == 0) t += candidates[i].sortv;
-    else c += candidates[i].play_percent;
+    else c = std::min(99, c + candidates[i].play_percent);
   }
   if (std::fabs(t) < 0.0001f) t = 1000;
-  if (c > 99) c = 99;
   for (int i = 0; i < keep; i++)
     if (candidates[i].play_percent)
       candidates[i].sortv = t / (1 - c / 100.0f) * candidates[i].play_percent / 100;

@@ -300,3 +300,29 @@ TEST_F(BookSelection, TournamentModeSearchesRareLinesAndTakesNoReply) {
   EXPECT_EQ(search_blocks[0]->variations[1].pathl, 2);
   EXPECT_EQ(search_blocks[0]->variations[1].path[2], PackMove(50, 34, kPawn, 0, 0));  // c7c5
 }
+
+// A selection book is outside input: percentages of up to 24 bits on every one of 218 root moves
+// still make shares of the whole (their sum is held at 99 as it is formed).
+TEST_F(BookSelection, HugePercentagesOnEveryRootMoveStayShares) {
+  ASSERT_TRUE(SetRoot("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"));
+  search_block* tree = search_blocks[0];
+  BuildRootMoveList(kWhite);
+  ASSERT_EQ(root_list_size, 218);
+  std::vector<Entry> selection;
+  for (int i = 0; i < root_list_size; i++)
+    selection.push_back({book_files::MoveKey(tree, 1, root_list[i].move, kWhite), Status(0x80, 0xFFFFFF), 0});
+  // book.bin has no cluster for this position: the selection entries alone are the candidates.
+  OpenBooks({{Key("Qa8") ^ 0x8000000000000000ull, Status(0x80, 5), 0}}, &selection);
+  show_book_stats = 1;
+  display_mask = kDisplayDefault;
+  std::string out;
+  EXPECT_NE(Select(&out), 0);
+  const float share = 1000 / (1 - 99 / 100.0f) * 0xFFFFFF / 100;
+  char cell[32];
+  snprintf(cell, sizeof cell, " %9.1f 16777215  Y\n", share);
+  const size_t second = out.find("  move     played    %  score     sortv  P%  P\n");
+  ASSERT_NE(second, std::string::npos) << out;
+  size_t lines = 0;
+  for (size_t at = out.find(cell, second); at != std::string::npos; at = out.find(cell, at + 1)) lines++;
+  EXPECT_EQ(lines, 218u) << out.substr(second, 2000);
+}
