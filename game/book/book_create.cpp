@@ -28,13 +28,13 @@ constexpr uint64_t kLargestBook = 0xFFFFFFFEull;
 
 // A sort record as it stands in memory and in a run file: the key's 8 bytes low byte first, the
 // move flags, and the mover bit (0x80 White) with the play value.
-struct sort_record {
+struct book_sort_record {
   unsigned char bytes[kSortRecordBytes];
 };
-static_assert(sizeof(sort_record) == kSortRecordBytes, "sort records are 10 bytes");
+static_assert(sizeof(book_sort_record) == kSortRecordBytes, "sort records are 10 bytes");
 
 // The key of a record (the same bytes ReadBookKey reads, here where the sort can inline it).
-inline uint64_t RecordKey(const sort_record& r) {
+inline uint64_t RecordKey(const book_sort_record& r) {
   uint64_t key = 0;
   for (int i = 7; i >= 0; i--) key = key << 8 | r.bytes[i];
   return key;
@@ -53,7 +53,7 @@ int RunRecords() {
 struct sort_run {
   FILE* file;
   int number;  // the N of sort.N
-  sort_record* buffer;
+  book_sort_record* buffer;
   int filled, next;
 };
 
@@ -63,7 +63,7 @@ struct creation {
   FILE* output = nullptr;
   char output_name[kWordSize + 8] = "";
   char temporary_name[kWordSize + 48] = "";
-  sort_record* records = nullptr;
+  book_sort_record* records = nullptr;
   int record_count = 0;
   int run_records = kDefaultRunRecords;
   sort_run runs[kMaxRuns];
@@ -112,17 +112,17 @@ void ReportBookKept() {
 FILE* CreateNewFile(const char* name) { return fopen(name, "wb+x"); }
 
 // The sort key order, unsigned 64-bit.
-int CompareBookKeys(const sort_record& a, const sort_record& b) {
+int CompareBookKeys(const book_sort_record& a, const book_sort_record& b) {
   const uint64_t x = RecordKey(a), y = RecordKey(b);
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
 // Sorts in place: the top two key bytes by radix (each step one counting pass and one pass that
 // moves every record straight into its bucket), then each bucket by comparison.
-void SortRecords(sort_record* records, size_t count, int byte = 7) {
+void SortRecords(book_sort_record* records, size_t count, int byte = 7) {
   if (count < 64 || byte < 6) {
     std::sort(records, records + count,
-              [](const sort_record& a, const sort_record& b) { return CompareBookKeys(a, b) < 0; });
+              [](const book_sort_record& a, const book_sort_record& b) { return CompareBookKeys(a, b) < 0; });
     return;
   }
   size_t start[256], next[256] = {}, end[256];
@@ -136,7 +136,7 @@ void SortRecords(sort_record* records, size_t count, int byte = 7) {
   }
   for (int b = 0; b < 256; b++) {
     while (next[b] < end[b]) {
-      sort_record record = records[next[b]];
+      book_sort_record record = records[next[b]];
       int digit = record.bytes[byte];
       while (digit != b) {
         std::swap(record, records[next[digit]++]);
@@ -150,7 +150,7 @@ void SortRecords(sort_record* records, size_t count, int byte = 7) {
 
 // Sorts the records in memory and writes them as the next run file, a sort.N of a number no file
 // has yet. 0 when the file cannot be created or written.
-int WriteSortRun(sort_record* records, int count) {
+int WriteSortRun(book_sort_record* records, int count) {
   if (job.run_count == kMaxRuns) {
     PrintLog(kDisplayAlways, "ERROR.  more than %d sort runs (%d moves) are needed, too many moves.\n", kMaxRuns,
              kMaxRuns * job.run_records);
@@ -191,7 +191,7 @@ bool RefillRun(sort_run& run) {
 
 // The next record in key order over every run (equal keys from the lowest run first); false
 // when every run is exhausted.
-bool NextMergedRecord(sort_record* out) {
+bool NextMergedRecord(book_sort_record* out) {
   int best = -1;
   uint64_t best_key = 0;
   for (int i = 0; i < job.run_count; i++) {
@@ -300,7 +300,7 @@ bool ParseGames(search_block* tree, int maxply, creation_figures* figures) {
       const uint64_t before = tree->position.hash_key;
       MakeGameMove(tree, move, side);
       tree->ply_states[1] = tree->ply_states[0];
-      sort_record& record = job.records[job.record_count++];
+      book_sort_record& record = job.records[job.record_count++];
       PackBookKey(BookKey(before, tree->position.hash_key, side), record.bytes);
       uint32_t flags = annotation;
       if (result & 1) flags |= kBookBlackWon;
@@ -414,7 +414,7 @@ bool MergeRuns(int count_mode, int minplay, double fraction, creation_figures* f
   for (int i = 0; i < kBookBuckets; i++) job.index[i] = 0xFFFFFFFFu;
   for (int i = 0; i < job.run_count; i++) {
     sort_run& run = job.runs[i];
-    run.buffer = static_cast<sort_record*>(malloc(sizeof(sort_record) * kMergeRecords));
+    run.buffer = static_cast<book_sort_record*>(malloc(sizeof(book_sort_record) * kMergeRecords));
     if (!run.buffer) {
       printf("out of memory.  aborting. \n");
       fflush(stdout);
@@ -442,7 +442,7 @@ bool MergeRuns(int count_mode, int minplay, double fraction, creation_figures* f
   writer.bucket = -1;
   writer.count = 0;
 
-  sort_record record;
+  book_sort_record record;
   bool more = NextMergedRecord(&record);
   int merged = 0;
   char progress = '.';
@@ -541,7 +541,7 @@ int CreateBook(search_block* tree) {
   ReadPgnToken(nullptr, kPgnMoves);
   job.output = CreateTemporaryBook();
   job.run_records = RunRecords();
-  job.records = static_cast<sort_record*>(malloc(sizeof(sort_record) * job.run_records));
+  job.records = static_cast<book_sort_record*>(malloc(sizeof(book_sort_record) * job.run_records));
   if (!job.records) {
     PrintLog(kDisplayAlways, "Unable to malloc() sort buffer, aborting\n");
     FailHard(1);
