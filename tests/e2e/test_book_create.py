@@ -165,6 +165,10 @@ def ply_limit_and_minimum_played():
     data = r.files["book.bin"]
     t.equal("statuses", statuses(data),
             sorted([(3, 0xA0), (2, 0xE0), (2, 0x80), (2, 0x80), (2, 0x80), (2, 0x20), (2, 0x20)]))
+    # By hand: the start position and the positions after 1. e4, 1. e4 e5, 1. e4 e5 2. Nf3 and
+    # 1. e4 c5 keep their moves; the six other positions lose every move and keep an empty cluster.
+    _, clusters, _ = bookfile.read(data)
+    t.equal("cluster sizes", sorted(len(c) for c in clusters.values()), [0] * 6 + [1, 1, 1, 2, 2])
     t.equal("report", without_time(command_output(r.stdout, 1)),
             report(23, 6, 4, discarded_maxply=20, minplay=2, discarded_minplay=8, unique=7,
                    deepest=4, longest=longest_cluster(data)))
