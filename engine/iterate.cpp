@@ -7,6 +7,7 @@
 
 using namespace search_detail;
 
+int32_t search_in_progress = 0;
 int32_t book_move_played;
 int32_t search_begin_time, search_end_time;
 int32_t elapsed_start_time;
@@ -138,9 +139,19 @@ int SolvedIteration(const search_block* tree) {
   return solution_is_avoid ? !found : found;
 }
 
+// The span of one search: personality changes made meanwhile wait, and are applied when it ends.
+struct search_span {
+  search_span() { search_in_progress = 1; }
+  ~search_span() {
+    search_in_progress = 0;
+    ApplyPendingPersonality();
+  }
+};
+
 }  // namespace
 
 int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
+  const search_span span;
   search_block* tree = search_blocks[0];
   const int ponder_move_search = search_type == 2;
   tree->ply_moves[0] = 0;
@@ -213,6 +224,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
     if (search_node_limit) check_interval_nodes = search_node_limit;
     int solved = 0;
     while (iteration_depth <= kMaxIterations) {
+      // Every helper thread is idle here: personality changes typed meanwhile take effect.
+      ApplyPendingPersonality();
       InstallPreviousLine(tree, wtm);
       if (trace_depth) {
         printf("==================================\n");
@@ -383,7 +396,7 @@ int PonderOnOpponentTime(int wtm) {
   }
 
   const char* text = MoveToText(tree, ponder_move, 1, wtm);
-  PrintLog(kDisplayGeneral, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number, text);
+  PrintLog(kDisplayGeneral, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number.load(), text);
   snprintf(hint_text, sizeof hint_text, "%s", text);
   if (post_on) {
     printf("Hint: %s\n", hint_text);

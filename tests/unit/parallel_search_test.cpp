@@ -313,6 +313,59 @@ TEST_F(ParallelSearch, SettingsTypedDuringTheSearch) {
   split_min_nodes = 1000;
 }
 
+namespace {
+
+void (*program_input_hook)(int ply) = nullptr;
+int32_t tropism_after_command = -1;
+int32_t table_after_command = -1;
+
+// The program's input hook, then a look at the terms the search reads right after the command.
+void RunInputThenLook(int ply) {
+  program_input_hook(ply);
+  if (tropism_after_command >= 0) return;
+  tropism_after_command = king_safety_tropism_vector[15];
+  table_after_command = king_safety_table[15][15];
+}
+
+}  // namespace
+
+// A personality change typed while an eight-thread search runs waits for the top of the next
+// iteration, where no helper thread is inside the tree: right after the command the search still
+// reads the old terms and table; after the search both hold the change.
+TEST_F(ParallelSearch, PersonalityTypedDuringTheSearchWaitsForAnIteration) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const char typed[] = "personality 95 0 1 2 3 4 5 11 20 32 47 65 86 110 137 167 300\n";
+  ASSERT_EQ(write(fds[1], typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  SetCommandSourceFile(fdopen(fds[0], "r"));
+  ASSERT_EQ(king_safety_tropism_vector[15], 200);
+  ASSERT_EQ(king_safety_table[15][15], 927);
+  tropism_after_command = -1;
+  program_input_hook = check_input_hook;
+  check_input_hook = RunInputThenLook;
+  {
+    QuietSearchSettings settings(kThreadSanitizer ? 7 : 9);
+    ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
+    thread_limit = 8;
+    batch_mode = 0;
+    gui_mode = 1;
+    testing::internal::CaptureStdout();
+    const SearchOutcome outcome = SearchRoot();
+    testing::internal::GetCapturedStdout();
+    gui_mode = 0;
+    EXPECT_FALSE(outcome.line.empty());
+  }
+  check_input_hook = program_input_hook;
+  ReturnToStandardInput();
+  close(fds[1]);
+  EXPECT_EQ(tropism_after_command, 200);
+  EXPECT_EQ(table_after_command, 927);
+  EXPECT_EQ(king_safety_tropism_vector[15], 300);
+  EXPECT_EQ(king_safety_table[15][15], 1296);  // ((100 + 105) * (100 + 300) / 100 * 180 - 18000) / 100
+  king_safety_tropism_vector[15] = 200;
+  PersonalityTermsChanged();
+}
+
 // A few hundred short searches that cycle the thread count 1, 4, 2, 8, start new games, switch
 // smpnice and pondering, and mix depth and node limits; every search ends with a legal move, and
 // no helper thread is left at the end.
