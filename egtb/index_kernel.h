@@ -56,6 +56,22 @@ constexpr int8_t EGTBSlotOf(int32_t type, int32_t k) {
 inline uint32_t EGTBChoose2(uint32_t x) { return x * (x - 1) / 2; }
 inline uint32_t EGTBChoose3(uint32_t x) { return x * (x - 1) * (x - 2) / 6; }
 
+// Squares of a member's men into sq: the side-to-move king, the other king, then the placed and
+// the free men (EGTBMan records with `list` and `slot`) in the member's order.
+template <typename Member>
+inline void EGTBReadMen(const Member& m, const EGTBSquareList& a, const EGTBSquareList& b,
+                        int32_t* sq) {
+  const EGTBSquareList* lists[2] = {&a, &b};
+  sq[0] = (*lists[m.side])[EGTB_SLOT_KING];
+  sq[1] = (*lists[1 - m.side])[EGTB_SLOT_KING];
+  for (int32_t i = 0; i < m.placed_count; i++) {
+    sq[2 + i] = (*lists[m.placed[i].list])[m.placed[i].slot];
+  }
+  for (int32_t i = 0; i < m.free_count; i++) {
+    sq[2 + m.placed_count + i] = (*lists[m.free[i].list])[m.free[i].slot];
+  }
+}
+
 // True when every square lies on the board and no two coincide.
 inline bool EGTBSquaresDistinct(const int32_t* sq, int32_t n) {
   uint64_t seen = 0;
@@ -80,14 +96,18 @@ inline bool EGTBNormalisePawns(int32_t* sq, int32_t n, int32_t stm_king, int32_t
 }
 
 // Squares of a pawnless table: the side-to-move king (sq[0]) into the a1-d1-d4 triangle and,
-// when it stands on the diagonal, the other king (sq[1]) on or below the diagonal.
+// when it stands on the diagonal, the other king (sq[1]) on or below the diagonal. Whether to
+// reflect in the diagonal follows the position and is hard to predict: it is chosen per square
+// without a branch.
 inline void EGTBNormalisePawnless(int32_t* sq, int32_t n) {
   int32_t mask = egtb_quadrant_mask[sq[0]];
   for (int32_t i = 0; i < n; i++) sq[i] ^= mask;
-  if (egtb_in_triangle[sq[0]] && (egtb_off_diagonal[sq[0]] || egtb_on_or_below_diagonal[sq[1]])) {
-    return;
+  const bool keep =
+      egtb_in_triangle[sq[0]] && (egtb_off_diagonal[sq[0]] || egtb_on_or_below_diagonal[sq[1]]);
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t reflected = egtb_transpose[sq[i]];
+    sq[i] = keep ? sq[i] : reflected;
   }
-  for (int32_t i = 0; i < n; i++) sq[i] = egtb_transpose[sq[i]];
 }
 
 // Placement number of a man of a type on sq beside the other king, one less when the
@@ -135,3 +155,37 @@ inline bool EGTBEnPassantSquareOk(int32_t e, int32_t advanced, bool first_named_
   }
   return true;
 }
+
+// Group number of n like men (n <= 3) from their numbers, which it sorts.
+inline uint32_t EGTBGroupNumber(int32_t* v, int32_t n) {
+  if (n == 1) return static_cast<uint32_t>(v[0]);
+  auto order = [](int32_t& x, int32_t& y) {
+    if (x > y) {
+      int32_t t = x;
+      x = y;
+      y = t;
+    }
+  };
+  order(v[0], v[1]);
+  if (n == 2) return static_cast<uint32_t>(v[0]) + EGTBChoose2(static_cast<uint32_t>(v[1]));
+  order(v[1], v[2]);
+  order(v[0], v[1]);
+  return static_cast<uint32_t>(v[0]) + EGTBChoose2(static_cast<uint32_t>(v[1])) +
+         EGTBChoose3(static_cast<uint32_t>(v[2]));
+}
+
+// The two entry points EGTBIndex_<name>_wtm and _btm of a row: the family's rule template over
+// the two members that its maker describes from the row's name, side to move and flags.
+#define EGTB_INDEX_ROW(Member, make, rule, name, flags)                                        \
+  namespace {                                                                                  \
+  constexpr Member egtb_member_##name##_wtm = make(#name, 0, flags);                          \
+  constexpr Member egtb_member_##name##_btm = make(#name, 1, flags);                          \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return rule<egtb_member_##name##_wtm>(a, b, ep, flip);                                    \
+  }                                                                                            \
+  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
+                                  int32_t ep, int32_t flip) {                                  \
+    return rule<egtb_member_##name##_btm>(a, b, ep, flip);                                    \
+  }

@@ -36,7 +36,7 @@ constexpr void AddMen(int8_t& count, EGTBMan* men, const EGTBSideMen& side, int3
   }
 }
 
-constexpr EGTBSmallMember MakeSmallMember(const char* name, int32_t side) {
+constexpr EGTBSmallMember MakeSmallMember(const char* name, int32_t side, int32_t /*flags*/) {
   EGTBRowMen men = EGTBParseRowName(name);
   const EGTBSideMen& stm = men.side[side];
   const EGTBSideMen& other = men.side[1 - side];
@@ -99,10 +99,7 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
   constexpr int32_t kMen = 2 + kPlaced + kFree;
   const EGTBSquareList* lists[2] = {&a, &b};
   int32_t sq[kMen];
-  sq[0] = (*lists[M.side])[EGTB_SLOT_KING];
-  sq[1] = (*lists[1 - M.side])[EGTB_SLOT_KING];
-  for (int32_t i = 0; i < kPlaced; i++) sq[2 + i] = (*lists[M.placed[i].list])[M.placed[i].slot];
-  for (int32_t i = 0; i < kFree; i++) sq[2 + kPlaced + i] = (*lists[M.free[i].list])[M.free[i].slot];
+  EGTBReadMen(M, a, b, sq);
   if (!EGTBSquaresDistinct(sq, kMen)) return EGTB_INVALID_INDEX;
   for (int32_t i = 0; i < kPlaced; i++) {
     if (IsPawn(M.placed[i].type) && !EGTBPawnRankOk(sq[2 + i])) return EGTB_INVALID_INDEX;
@@ -194,17 +191,6 @@ uint64_t IndexSmall(const EGTBSquareList& a, const EGTBSquareList& b, int32_t ep
 
 }  // namespace
 
-#define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm)                             \
-  namespace {                                                                                  \
-  constexpr EGTBSmallMember egtb_small_##name##_wtm = MakeSmallMember(#name, 0);              \
-  constexpr EGTBSmallMember egtb_small_##name##_btm = MakeSmallMember(#name, 1);              \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_wtm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexSmall<egtb_small_##name##_wtm>(a, b, ep, flip);                               \
-  }                                                                                            \
-  uint64_t EGTBIndex_##name##_btm(const EGTBSquareList& a, const EGTBSquareList& b,            \
-                                  int32_t ep, int32_t flip) {                                  \
-    return IndexSmall<egtb_small_##name##_btm>(a, b, ep, flip);                               \
-  }
+#define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm) \
+  EGTB_INDEX_ROW(EGTBSmallMember, MakeSmallMember, IndexSmall, name, flags)
 #include "egtb/catalogue.def"

@@ -94,7 +94,9 @@ int NextStep(int first) {
 }
 
 // Root moves in order of their node counts (the first stays first), the heavy and late flags
-// of the next iteration, and the table of root node counts.
+// of the next iteration, and the table of root node counts. Every flag ends with the iteration;
+// the next one's heavy and late moves follow this one's node counts, so the first quarter of the
+// list is never reduced.
 void ReorderRootList(search_block* tree, int wtm) {
   const int n = root_list_size;
   for (int done = 0; !done;) {
@@ -120,7 +122,7 @@ void ReorderRootList(search_block* tree, int wtm) {
     }
     PrintLog(kDisplayNodes, "      total  %10llu\n", static_cast<unsigned long long>(total));
   }
-  for (int i = 0; i < n; i++) root_list[i].flags &= kRootLate;
+  for (int i = 0; i < n; i++) root_list[i].flags = 0;
   if (n > 0 && root_list[0].node_count > 1000) {
     for (int i = 0; i < n && i < 16; i++)
       if (root_list[i].node_count > root_list[0].node_count / 3) root_list[i].flags |= kRootHeavy;
@@ -242,7 +244,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
           interval = nps < 100000 ? nps : 100000;
         } else {
           interval = nps > 50000 ? nps : 50000;
-          if (move_time_target <= 50) interval /= 100;
+          // A fixed time per move is kept to the hundredth of a second.
+          if (move_time_target <= 50 || fixed_move_time.load()) interval /= 100;
           else if (move_time_target <= 100) interval /= 20;
           else if (move_time_target <= 300) interval /= 10;
         }
@@ -253,6 +256,12 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (interval > 3000000) interval = 3000000;
       if (interval < 1) interval = 1;
       check_interval_nodes = static_cast<int32_t>(interval);
+      // A countdown still running from a longer interval (the last search's, or the first
+      // iteration's) is cut to the new one: the clock is looked at as often from the start.
+      // No helper is searching between two iterations.
+      const int32_t per_thread = NodeCheckInterval();
+      for (node_countdown& countdown : nodes_until_check)
+        if (countdown.left > per_thread) countdown.left = per_thread;
 
       // Root searches until the value falls inside the window.
       thread_work[0].store(tree, kRelaxed);
@@ -313,7 +322,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
       if (iteration_depth > 3 && v >= kMateValue - 1 - iteration_depth && v > last_mate_score) break;
       if (search_depth_limit && iteration_depth >= search_depth_limit) break;
       if (stopped) break;
-      if (searching_own_move && elapsed >= move_time_target) break;
+      if (searching_own_move && elapsed >= SearchStopTime()) break;
       if (solved >= exit_count) break;
       int table_value;
       if (iteration_depth > 3 && tree->position.TotalAllPieces <= egtb_max_pieces &&

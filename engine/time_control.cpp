@@ -150,6 +150,16 @@ int AllocateMoveTime(int search_type) {
   return computed;
 }
 
+int32_t FixedTimeStopPoint(int32_t target) {
+  const int32_t margin = std::min<int32_t>(5 + target / 20, 50);
+  return target - margin > 1 ? target - margin : 1;
+}
+
+int32_t SearchStopTime() {
+  if (fixed_move_time.load() == 0) return move_time_target;
+  return FixedTimeStopPoint(move_time_target);
+}
+
 int ShouldStopSearch(search_block* tree, int between_moves) {
   const int32_t elapsed = ClockCentiseconds() - search_start_time;
   const int64_t d = elapsed;
@@ -178,8 +188,8 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
   if (d > move_time_cap) return 1;
   const int32_t fixed = fixed_move_time.load();
   if (easy && fixed == 0 && target > 100 && d >= target / 3) return 1;
+  if (fixed != 0) return d >= FixedTimeStopPoint(move_time_target);
   if (d < target) return 0;
-  if (fixed != 0) return 1;
   if (value == root_alpha && !fail_low && taken == 1) return 1;
 
   const int64_t clock = clock_left[search_side].load();

@@ -35,6 +35,13 @@ inline uint32_t ShownTime(int64_t centiseconds) {
 // Sets move_time_target and move_time_cap for the search about to start; search_type 2 is the
 // short search for a move to ponder. Returns the target before a target below 2 is raised to 1.
 int AllocateMoveTime(int search_type);
+// The elapsed time at which a search with a fixed time per move (a target of target) stops: early
+// enough that the move reaches the interface within the time given, with room for the node
+// countdown between two clock checks and for sending the move.
+int32_t FixedTimeStopPoint(int32_t target);
+// The elapsed time at which a search of the engine's own move ends: the target, or with a fixed
+// time per move its stop point.
+int32_t SearchStopTime();
 // 1 when the search must stop now (or, with between_moves 1, before the next root move).
 // between_moves: 1 when called between root moves, 0 from the node countdown.
 int ShouldStopSearch(search_block* tree, int between_moves);

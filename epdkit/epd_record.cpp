@@ -139,6 +139,12 @@ void EPDDeleteOperation(EPDRecord* record, int opcode_index) {
   }
 }
 
+const char* EPDFirstOperandText(const EPDRecord* record, int opcode_index) {
+  const EPDOperation* operation = EPDLocateOpcode(record, opcode_index);
+  if (!operation || !operation->operand_head) return nullptr;
+  return operation->operand_head->operand_text;
+}
+
 void EPDAddIntegerOperation(EPDRecord* record, int opcode_index, int32_t value) {
   EPDOperation* operation = EPDNewOperationByOpcode(opcode_index);
   EPDAppendOperand(operation, EPDNewIntegerOperand(value));

@@ -68,6 +68,8 @@ int32_t EPDCountOperations(const EPDRecord* record);
 EPDOperation* EPDLocateOperation(const EPDRecord* record, const char* opcode);
 EPDOperation* EPDLocateOpcode(const EPDRecord* record, int opcode_index);
 void EPDDeleteOperation(EPDRecord* record, int opcode_index);
+// The text of the first operand of the first operation of the opcode, or null.
+const char* EPDFirstOperandText(const EPDRecord* record, int opcode_index);
 // Replaces the first operation of the opcode (when there is one) by a new one at the tail with
 // one bare operand: the value in decimal, or a copy of the text.
 void EPDAddIntegerOperation(EPDRecord* record, int opcode_index, int32_t value);

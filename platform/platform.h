@@ -22,6 +22,9 @@ int StreamDescriptor(FILE* stream);
 int IsTerminal(int fd);
 // Whether a descriptor is open on a regular file (not a pipe, terminal or device).
 int IsRegularFile(int fd);
+// A read-write file without a name (made in TMPDIR, else /tmp, and unlinked at once), gone when
+// it is closed; NULL when none can be made.
+FILE* OpenUnnamedFile();
 
 // Console colour: 7 grey on black (the normal colours), 0xF0 black on white. Written to standard
 // output as ANSI sequences, and only when standard output is a terminal.
@@ -30,6 +33,37 @@ void SetConsoleColours(int attribute);
 // File and directory tests.
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
+
+// Files the program writes. OpenPrivateFile opens for writing, creating a missing file with
+// mode 0600; with append writes go to the end, else the file is emptied. NULL on failure.
+FILE* OpenPrivateFile(const char* path, int append);
+// A new file opened for reading and writing that did not exist (a link in its place is never
+// followed), mode 0600; NULL when the name is taken or the file cannot be made.
+FILE* CreateExclusiveFile(const char* path);
+// A new file in the directory of path, for writing, named path + ".tmp" and a number, created
+// exclusively with the usual permissions; its name goes into name (size bytes). NULL when none
+// can be made.
+FILE* CreateFileBeside(const char* path, char* name, int size);
+// 1 when both paths name one existing file (also through links or other names).
+int SameFile(const char* a, const char* b);
+
+// A pipe-file link to another program: the two ends may be FIFOs (made by the other program) or
+// regular files. OpenLinkInput opens the reading end without waiting for a writer (created as
+// a regular file with mode 0600 when missing): a descriptor, or -1.
+int OpenLinkInput(const char* path);
+// Opens the writing end (appending; created with mode 0600 when missing). A FIFO that has no
+// reader yet is tried again every few milliseconds until the other program opens it, or until
+// the writer of input_fd has come and gone (the other program left). A descriptor, or -1.
+int OpenLinkOutput(const char* path, int input_fd);
+// Waits until bytes can be read from a link input, then reads up to size of them: the count,
+// 0 at the end (end of a regular file, or every writer of a FIFO closed it), -1 on an error.
+long ReadLinkInput(int fd, char* buffer, long size);
+// Writes all size bytes (a broken pipe fails instead of raising a signal while the signal is
+// ignored): 1 done, 0 failed.
+int WriteLinkOutput(int fd, const char* data, long size);
+void CloseDescriptor(int fd);
+// Broken-pipe signals ignored (1) or back to what they were before (0).
+void IgnoreBrokenPipeSignal(int ignored);
 
 // From now on the interrupt signal (Ctrl-C, or one sent by a graphical interface) is ignored.
 void IgnoreInterruptSignal();

@@ -263,7 +263,7 @@ def family(row, white, black):
     if row <= 110:
         return 'TWO_ONE_PAWN' if pawns else 'TWO_ONE_NOPAWN'
     if row <= 145:
-        return 'THREE_NONE'
+        return 'THREE_NONE_PAWN' if pawns else 'THREE_NONE_NOPAWN'
     if row <= 265:
         return 'TWO_TWO_PAWN' if pawns else 'TWO_TWO_NOPAWN'
     return 'THREE_ONE_PAWN' if pawns else 'THREE_ONE_NOPAWN'

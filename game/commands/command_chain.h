@@ -78,9 +78,13 @@ int SplitCommandLine();
 // Index of the first row of the chain that matches words/word_count, or -1.
 int MatchCommandRow();
 
-// EPD Kit glue commands, offered each line before the chain once epd_commands_on is set.
+// EPD Kit glue commands, offered each line before the chain once epd_commands_on is set: 1 when
+// the line names one, and running it (the kit prints its own faults; the row's result is 1).
 int GlueCommandRecognised(const char* line);
 int GlueCommandRun(const char* line);
+// The pause between the pages of the glue's help: waits for a line only when a person types at
+// a terminal and no line waits already (typed-ahead lines stay for the main loop).
+void GluePause();
 
 // The rows of the chain that need nothing beyond the frame.
 int StatusRequestCommand(search_block* tree);  // .

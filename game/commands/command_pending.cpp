@@ -14,20 +14,6 @@ int CreateCommand(search_block*) { return 1; }
 int DebugCommand(search_block*) { return 1; }
 int EditCommand(search_block*) { return 1; }
 int EvtestCommand(search_block*) { return 1; }
-int FlipCommand(search_block*) { return 1; }
-int FlopCommand(search_block*) { return 1; }
 int LearnCommand(search_block*) { return 1; }
-int LoadCommand(search_block*) { return 1; }
-int PgnCommand(search_block*) { return 1; }
-int ReadCommand(search_block*) { return 1; }
-int SavegameCommand(search_block*) { return 1; }
-int SaveposCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }
-int TagsCommand(search_block*) { return 1; }
 int TestCommand(search_block*) { return 1; }
-int WildCommand(search_block*) { return 1; }
-
-// EPD Kit glue: no glue command is recognised until the kit answers here (EGIsGlueCommand and
-// EGCommandDispatch).
-int GlueCommandRecognised(const char*) { return 0; }
-int GlueCommandRun(const char*) { return 1; }

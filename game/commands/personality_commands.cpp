@@ -113,7 +113,11 @@ void LoadPersonalityFile(search_block* tree) {
   PersonalityFileName(name, sizeof(name));
   PrintLog(kDisplayGeneral, "Loading personality file %s\n", name);
   FILE* file = OpenCommandFile(name);
-  if (!file) return;
+  if (!file) {
+    printf("ERROR.  Unable to open %s for reading\n", name);
+    fflush(stdout);
+    return;
+  }
   // The lines run through command_line; the line that asked for the file is put back after.
   static char asking_line[kLineSize];
   memcpy(asking_line, command_line, sizeof(asking_line));
@@ -255,6 +259,9 @@ void ListPersonalityTerms() {
 }
 
 int PersonalityCommand(search_block* tree) {
+  // A file name keeps its "/": the line is split again at blanks, tabs and "=" only.
+  if (word_count >= 2 && (!strcmp(words[1], "load") || !strcmp(words[1], "save")))
+    word_count = SplitIntoWords(command_line, words, " \t=");
   const char* form = words[1];
   if (word_count == 2 && !strcmp(form, "list")) {
     ListPersonalityTerms();

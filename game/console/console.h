@@ -82,8 +82,13 @@ void InitializeProgram();
 int NextLogNumber();
 // Opens the next log/game pair in log_path as log_stream and move_record_file and closes the
 // pair open before; with keep_game_record the slots of the game so far are copied into the new
-// game file. A game file that cannot be created ends the program (code 1).
+// game file. A file that cannot be created is reported (its name and the reason) and the program
+// goes on without it: the log is then closed, and the game record goes into a file without a
+// name, or, when none can be made either, move_record_file is NULL.
 void OpenNextLogPair(int keep_game_record);
+// The name of the file the game record goes to, for messages: "(temporary file)" for a file
+// without a name, empty when there is none.
+const char* GameRecordName();
 // Joins a directory and a file name with "/" into out; 0 (and out emptied) when it does not fit.
 int JoinPath(char* out, int size, const char* directory, const char* name);
 

@@ -1,5 +1,6 @@
 // The log/game-history pairs log.NNN and game.NNN, and the log command.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,15 @@
 
 #include "engine/engine.h"
 #include "game/commands.h"
+#include "platform/platform.h"
 
 int log_number = 0;
 
 // Names of the files of the current pair; empty when none is open (or they were removed).
 static char log_file_name[256];
 static char game_file_name[256];
+// Name of the file the game record goes to, for messages: kept after log off removes the file.
+static char game_record_name[256];
 
 static void PairFileName(char* out, int size, const char* kind, int number) {
   char name[32];
@@ -36,12 +40,20 @@ int NextLogNumber() {
   return number;
 }
 
+// Copies the game so far into the new game file; a failed write is reported like any other
+// write of the game record.
 static void CopyStream(FILE* from, FILE* to) {
   char buffer[4096];
   rewind(from);
   size_t count;
-  while ((count = fread(buffer, 1, sizeof(buffer), from)) > 0) fwrite(buffer, 1, count, to);
-  fflush(to);
+  errno = 0;
+  while ((count = fread(buffer, 1, sizeof(buffer), from)) > 0) {
+    if (fwrite(buffer, 1, count, to) != count) break;
+  }
+  if (ferror(to) || fflush(to) != 0) {
+    ReportGameRecordWriteFailure(errno);
+    clearerr(to);
+  }
 }
 
 // Puts a new log stream in place and closes the old one. log on/off may run during a search, while
@@ -51,25 +63,48 @@ static void ReplaceLogStream(FILE* stream) {
   if (old) fclose(old);
 }
 
+// Opens one file of a pair; NULL and the reason when it cannot be opened.
+static FILE* OpenPairFile(const char* name, const char* mode, int* error) {
+  errno = 0;
+  FILE* file = name[0] ? fopen(name, mode) : nullptr;
+  *error = file ? 0 : name[0] ? errno : ENAMETOOLONG;
+  return file;
+}
+
+const char* GameRecordName() { return game_record_name; }
+
 void OpenNextLogPair(int keep_game_record) {
-  int number = NextLogNumber();
+  const int number = NextLogNumber();
   char log_name[256], game_name[256];
   PairFileName(log_name, sizeof(log_name), "log", number);
   PairFileName(game_name, sizeof(game_name), "game", number);
-  FILE* new_log = log_name[0] ? fopen(log_name, "w") : nullptr;
-  FILE* new_game = game_name[0] ? fopen(game_name, "w+") : nullptr;
-  if (!new_game) {
-    printf("ERROR, unable to open game history file, exiting\n");
-    ExitProgram(1);
-  }
+  int log_error, game_error;
+  FILE* new_log = OpenPairFile(log_name, "w", &log_error);
+  FILE* new_game = OpenPairFile(game_name, "w+", &game_error);
+  // Without a game file in the log directory the moves go on into a file without a name, so
+  // that taking moves back and saving the game still work.
+  FILE* record = new_game ? new_game : OpenUnnamedFile();
   if (move_record_file) {
-    if (keep_game_record) CopyStream(move_record_file, new_game);
+    if (keep_game_record && record) CopyStream(move_record_file, record);
     fclose(move_record_file);
   }
   ReplaceLogStream(new_log);
-  move_record_file = new_game;
+  move_record_file = record;
   snprintf(log_file_name, sizeof(log_file_name), "%s", new_log ? log_name : "");
-  snprintf(game_file_name, sizeof(game_file_name), "%s", game_name);
+  snprintf(game_file_name, sizeof(game_file_name), "%s", new_game ? game_name : "");
+  snprintf(game_record_name, sizeof(game_record_name), "%s",
+           new_game ? game_name : record ? "(temporary file)" : "");
+  // The program goes on whatever could not be opened; one message says what it goes without.
+  char shown[300];
+  if (!new_game) {
+    snprintf(shown, sizeof(shown), "%s/game.%03d", log_path, number);
+    PrintLog(kDisplayAlways, "ERROR, unable to open game history file %s (%s), going on without %s\n",
+             shown, SystemErrorText(game_error), new_log ? "it" : "log and game-history files");
+  } else if (!new_log) {
+    snprintf(shown, sizeof(shown), "%s/log.%03d", log_path, number);
+    PrintLog(kDisplayAlways, "ERROR, unable to open log file %s (%s), going on without a log\n", shown,
+             SystemErrorText(log_error));
+  }
 }
 
 // Reads one line of a stream without its line feed; 0 at the end of the stream.
@@ -82,9 +117,18 @@ static int ReadWholeLine(FILE* stream, std::string* line) {
 
 // The last count lines of the current log, to standard output or to a file.
 static void PrintLogTail(long count, const char* file_name) {
-  if (count <= 0 || !log_file_name[0]) return;
+  if (count <= 0) return;
+  if (!log_file_name[0]) {
+    printf("ERROR.  no log file is open\n");
+    fflush(stdout);
+    return;
+  }
   FILE* log = fopen(log_file_name, "r");
-  if (!log) return;
+  if (!log) {
+    printf("ERROR.  Unable to open %s for reading (%s)\n", log_file_name, SystemErrorText(errno));
+    fflush(stdout);
+    return;
+  }
   std::deque<std::string> lines;
   std::string line;
   while (ReadWholeLine(log, &line)) {
@@ -97,13 +141,23 @@ static void PrintLogTail(long count, const char* file_name) {
   FILE* out = stdout;
   if (file_name) {
     out = fopen(file_name, "w");
-    if (!out) return;
+    if (!out) {
+      printf("ERROR.  Unable to open %s for writing (%s)\n", file_name, SystemErrorText(errno));
+      fflush(stdout);
+      return;
+    }
   }
+  errno = 0;
   for (const std::string& text : lines) fprintf(out, "%s\n", text.c_str());
-  if (out == stdout)
+  if (out == stdout) {
     fflush(stdout);
-  else
-    fclose(out);
+    return;
+  }
+  const int failed = ferror(out);
+  if (fclose(out) != 0 || failed) {
+    printf("ERROR.  Unable to write %s (%s)\n", file_name, SystemErrorText(errno ? errno : EIO));
+    fflush(stdout);
+  }
 }
 
 int LogCommand(search_block*) {

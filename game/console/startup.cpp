@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "epdkit/epdkit.h"
 #include "game/game.h"
 
 // Copies a command word or line into command_line, cut to fit.
@@ -97,7 +98,8 @@ void InitializeProgram() {
   SetupStartPosition(block0);
   ClearRepetitionLists();
   // Files are opened without line-end translation from here on; on this system that is always so.
-  // SEAM(epdkit): EGStartup().
+  glue_pause_hook = GluePause;
+  EGStartup();
   block0->move_bounds[1] = block0->move_buffer;
   // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
   // their messages, and check the version stamp of book.bin.

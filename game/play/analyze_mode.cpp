@@ -47,6 +47,7 @@ int NextLine() {
 
 // back [n]: n plies taken back (one without a number), then the game replayed to that point.
 void TakeBack(search_block* tree) {
+  if (!GameRecordAvailable()) return;
   const int plies = word_count > 1 ? WordNumber(words[1], INT32_MIN, INT32_MAX) : 1;
   for (int i = 0; i < plies; i++) {
     side_to_move ^= 1;

@@ -53,6 +53,8 @@ int ForceCommand(search_block*) {
     fflush(stdout);
     return 1;
   }
+  // The move replaced is taken back by replaying the game record.
+  if (!GameRecordAvailable()) return 1;
   char move_word[kWordSize];
   snprintf(move_word, sizeof(move_word), "%s", words[1]);
   const int from_file = CommandSourceIsFile();

@@ -1,21 +1,44 @@
 // The game-history file game.NNN: one fixed slot per half-move, written as moves are played and
 // read back to list the game and to replay it (taking moves back always replays from the start).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "game/commands.h"
+#include "platform/platform.h"
 
 long MoveRecordSlot(int move_number, int wtm) {
   return 2L * (static_cast<long>(move_number) - 1) + (wtm ? 0 : 1);
 }
 
+static int write_failure_reported = 0;
+
+void ReportGameRecordWriteFailure(int error) {
+  if (write_failure_reported) return;
+  write_failure_reported = 1;
+  PrintLog(kDisplayAlways, "ERROR, unable to write game history file %s (%s)\n", GameRecordName(),
+           SystemErrorText(error ? error : EIO));
+}
+
+void ResetGameRecordReport() { write_failure_reported = 0; }
+
 void WriteMoveRecord(long slot, const char* text) {
   if (!move_record_file || slot < 0) return;
-  if (fseek(move_record_file, slot * kMoveRecordSize, SEEK_SET)) return;
-  fprintf(move_record_file, "%9.9s\n", text);
-  fflush(move_record_file);
+  errno = 0;
+  if (fseek(move_record_file, slot * kMoveRecordSize, SEEK_SET) != 0 ||
+      fprintf(move_record_file, "%9.9s\n", text) < 0 || fflush(move_record_file) != 0) {
+    ReportGameRecordWriteFailure(errno);
+    clearerr(move_record_file);
+  }
+}
+
+int GameRecordAvailable() {
+  if (move_record_file) return 1;
+  printf("ERROR, no game-history file is open, the moves of the game are not kept\n");
+  fflush(stdout);
+  return 0;
 }
 
 int ReadMoveRecord(long slot, char* text) {
@@ -52,6 +75,10 @@ int SetMoveNumber(const char* text) {
     PrintLog(kDisplayAlways, "ERROR, move number must be >= 1\n");
     return 0;
   }
+  if (number > kMaxMoveNumber) {
+    PrintLog(kDisplayAlways, "ERROR, move number must be <= %d\n", kMaxMoveNumber);
+    return 0;
+  }
   game_move_number = static_cast<int>(number);
   PrintLog(kDisplayGeneral, "move number set to %d\n", game_move_number.load());
   return 1;
@@ -68,7 +95,7 @@ int MnCommand(search_block*) {
 }
 
 int HistoryCommand(search_block*) {
-  if (!move_record_file) return 1;
+  if (!GameRecordAvailable()) return 1;
   printf("    white       black\n");
   const long half_moves = 2L * game_move_number - side_to_move - 1;
   long slot = 0;
@@ -86,7 +113,7 @@ int HistoryCommand(search_block*) {
 
 // Rebuilds the game up to move n of the side to move from the game-history file.
 int ResetCommand(search_block*) {
-  if (!move_record_file) return 1;
+  if (!GameRecordAvailable()) return 1;
   if (SearchRunning()) return 2;
   if (word_count < 2) {
     printf("usage:  reset <movenumber>\n");
@@ -144,6 +171,7 @@ static void ResetTo(int move_number) {
 
 int UndoCommand(search_block*) {
   if (side_to_move == kWhite && game_move_number == 1) return 1;
+  if (!GameRecordAvailable()) return 1;
   side_to_move ^= 1;
   if (side_to_move == kBlack) game_move_number--;
   ResetTo(game_move_number);
@@ -151,6 +179,7 @@ int UndoCommand(search_block*) {
 }
 
 int RemoveCommand(search_block*) {
+  if (!GameRecordAvailable()) return 1;
   game_move_number--;
   ResetTo(game_move_number);
   return 1;

@@ -68,6 +68,7 @@ void StartNewGame(int save_defaults) {
   draw_offered = 0;
 
   if (move_played) OpenNextLogPair(0);
+  ResetGameRecordReport();
   move_played = 0;
   book_width = saved_game_defaults.book_width;
   kibitz_level = saved_game_defaults.kibitz_level;

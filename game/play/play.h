@@ -63,13 +63,25 @@ extern int draw_offered;                  // the engine offered a draw after its
 constexpr int kMoveRecordSize = 10;
 constexpr int kMoveTextSize = 16;  // a slot's word read back, with room to spare
 long MoveRecordSlot(int move_number, int wtm);
-// Writes text (at most 9 characters) into a slot; nothing without a game file.
+// Writes text (at most 9 characters) into a slot; nothing without a game file. The first write
+// of a game that fails is reported with its reason.
 void WriteMoveRecord(long slot, const char* text);
+// Reports a failed write of the game record (error: the system's error code), once per game.
+void ReportGameRecordWriteFailure(int error);
+// A new game: its first failed write is reported again.
+void ResetGameRecordReport();
+// 1 when a game record is kept; otherwise prints that there is none and returns 0. For the
+// commands that replay or list the game.
+int GameRecordAvailable();
 // Reads the word of a slot into text (kMoveTextSize bytes): 1, or 0 when it cannot be read.
 int ReadMoveRecord(long slot, char* text);
 // A change of side without a move ("pass"), or the taking back of the pass just before.
 void RecordPassMove();
-// Sets game_move_number from a command word; refuses a number below 1. 1 when set.
+// The highest move number: the game record holds its slots at 20 bytes a move, and a game
+// needs far fewer moves.
+constexpr int kMaxMoveNumber = 9999;
+// Sets game_move_number from a command word; refuses a number below 1 or above kMaxMoveNumber.
+// 1 when set.
 int SetMoveNumber(const char* text);
 
 // ---- Clocks and time control ---------------------------------------------------------------

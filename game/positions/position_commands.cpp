@@ -5,11 +5,31 @@
 #include "engine/engine.h"
 #include "game/commands.h"
 
+void BeginGameRecordAtPosition() {
+  game_move_number = 1;
+  // With Black to move, White's first move is a pass in the game record.
+  if (side_to_move == kBlack) {
+    side_to_move = kWhite;
+    RecordPassMove();
+  }
+}
+
+void SetGamePositionFromText(const char* fen) {
+  SetPositionFromFen(search_blocks[0], fen);
+  BeginGameRecordAtPosition();
+  // A move predicted in the old position and the end of the old game no longer apply.
+  ponder_move = 0;
+  previous_variation.pathl = 0;
+  previous_variation.path_depth = 0;
+  game_finished = 0;
+  // The position just set becomes the start text of the game.
+  StoreStartPositionText();
+}
+
 namespace {
 
-// Sets block 0's position from the FEN of the line (after its first word when first is 1), the
-// line split again so that "/" stays inside the placement, and starts the game record afresh
-// from it.
+// Sets the game position from the FEN of the line (after its first word when first is 1), the
+// line split again so that "/" stays inside the placement.
 int SetPositionFromLine(int first) {
   word_count = SplitIntoWords(command_line, words, kFenDelimiters);
   if (word_count - first < 2) {
@@ -22,21 +42,7 @@ int SetPositionFromLine(int first) {
     fen += strspn(fen, kFenDelimiters);
     fen += strcspn(fen, kFenDelimiters);
   }
-  SetPositionFromFen(search_blocks[0], fen);
-  game_move_number = 1;
-  // With Black to move, White's first move is a pass in the game record.
-  if (side_to_move == kBlack) {
-    side_to_move = kWhite;
-    RecordPassMove();
-  }
-  // A move predicted in the old position and the end of the old game no longer apply.
-  ponder_move = 0;
-  previous_variation.pathl = 0;
-  previous_variation.path_depth = 0;
-  game_finished = 0;
-  // The position just set becomes the start text of the game (start_position_text).
-  snprintf(command_line, sizeof(command_line), "savepos *");
-  Option(search_blocks[0]);
+  SetGamePositionFromText(fen);
   return 1;
 }
 

@@ -246,6 +246,9 @@ int ModeCommand(search_block*) {
 // list <L> [items]: shows a list, or adds (+name), removes (-name) and clears names; on the SP
 // list "book <file>" and "personality <file>" after "+name" give that player's files.
 int ListCommand(search_block*) {
+  // The file names of the SP items keep their "/".
+  word_count = SplitIntoWords(command_line, words, " \t;=");
+  if (word_count < 2) return PrintUsage("usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n");
   int which = -1;
   for (int i = 0; i < kOpponentLists && which < 0; i++)
     if (!strcmp(words[1], opponent_lists[i].title)) which = i;

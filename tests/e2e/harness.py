@@ -45,7 +45,8 @@ Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
 ``.raw_stdout`` (standard output as printed; ``stdout`` is the same without the one report of
-the machine's processors that start-up prints once, see ``THREADS_REPORT``),
+the machine's processors that start-up prints once, see ``THREADS_REPORT``, and without the EPD
+Kit's start-up line ``KIT_LINE``),
 ``.timed_out``, ``.dir`` (the directory, removed afterwards unless ``keep``), ``.files``
 (relative path -> bytes for every file left, given ones included), ``.given`` (the paths that
 were written before the start), ``.created`` (sorted paths not given), ``.text(path)``
@@ -85,9 +86,13 @@ THREADS_REPORT = re.compile(
     r"Current ideal CPU is \d+\n(Exchanging nodes 0 and \d+\n)?)")
 
 
+# The line the EPD Kit prints once at start-up, before the banner.
+KIT_LINE = "EPD Kit revision date: 1996.04.21\n"
+
+
 def without_threads_report(text):
-    """The text with its first processor report taken out."""
-    return THREADS_REPORT.sub("", text, count=1)
+    """The text with its first processor report and the EPD Kit's start-up line taken out."""
+    return THREADS_REPORT.sub("", text, count=1).replace(KIT_LINE, "", 1)
 
 
 def prompt(number, side="White"):

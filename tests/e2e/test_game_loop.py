@@ -149,6 +149,22 @@ def move_number_and_illegal_moves():
 
 
 @t.case
+def move_number_is_held_to_what_the_record_takes():
+    # The highest move number is taken; one above it is refused, so that the texts and the slot
+    # offsets of the game-history file stay small.
+    r, text = play(["mn 2147483647", "mn 10000", "mn 9999", "e4", "tt", "-1", "quit"])
+    refused = "ERROR, move number must be <= 9999\n"
+    replies = [m.group(3) for m in REPLY.finditer(text)]
+    t.equal("one reply", len(replies), 1)
+    t.true("refused twice, then set", text.startswith(
+        prompt(1) + refused + prompt(1) + refused + prompt(1) + "move number set to 9999\n" +
+        prompt(9999) + used()), repr(text[:300]))
+    t.contains("the reply", text, reply("Black", 9999, replies[0]) + prompt(10000))
+    t.equal("the slots of move 9999", r.text("game.001"),
+            "\0" * 199960 + slots(["e4", replies[0]]))
+
+
+@t.case
 def game_end_and_mate_lines():
     # (position and lines, what the game must show, the record left)
     mate = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"

@@ -1,4 +1,9 @@
 """The log/game-history pairs and the log, logpath, bookpath and tbpath commands."""
+import os
+import re
+import shutil
+import tempfile
+
 import harness
 from harness import BANNER, prompt, log_lines
 
@@ -94,6 +99,122 @@ def path_command_texts():
     # A parenthesised path loses its parentheses; a shortened command word sets nothing.
     r = harness.run(t.binary, args=["logpath=(d1)", "logp=d2"], files={"d1": None, "d2": None})
     t.equal("files left", r.created, pair(1, "d1/"))
+
+
+# ---- Files that cannot be opened or written -------------------------------------------------
+
+GOING_ON = "going on without log and game-history files\n"
+NO_RECORD = "ERROR, no game-history file is open, the moves of the game are not kept\n"
+
+
+def not_opened(path, reason):
+    return "ERROR, unable to open game history file %s (%s), %s" % (path, reason, GOING_ON)
+
+
+@t.case
+def new_game_goes_on_when_the_next_pair_cannot_be_opened():
+    # logpath typed after start-up, naming a folder that does not exist: the error of the
+    # command, then at the new game the pair cannot be made; the game goes on, and its moves
+    # are still kept for the commands that list and replay them.
+    r = harness.run(t.binary, stdin="ponder off\nsd 1\nlogpath=gone\ne4\nnew\nd4\nhistory\n"
+                    "remove\nhistory\nNf3\nquit\n")
+    t.equal("exit code", r.returncode, 0)
+    t.contains("path changed all the same", r.stdout,
+               "ERROR -- this must be used on command line only\n")
+    t.contains("the new game", r.stdout, prompt(2, "White") + not_opened(
+        "gone/game.002", "No such file or directory") + prompt(1))
+    t.equal("said once", r.stdout.count("unable to open"), 1)
+    listed = re.findall(r"\n  1  (\S+) +(\S+) *\n", r.stdout)
+    t.equal("history of the second game", [m[0] for m in listed], ["d4"])
+    t.contains("remove replayed the record", r.stdout, "NOTICE: 60 moves to next time control\n"
+               + prompt(1) + "    white       black\n" + prompt(1))
+    t.equal("two replies after the new game", r.stdout.count("\x07Black(1): "), 3)
+    t.equal("files left", r.created, pair(1))
+
+
+@t.case
+def log_on_that_cannot_open_the_pair_keeps_the_game():
+    r = harness.run(t.binary, stdin="ponder off\nsd 1\ne4\nlogpath gone\nlog on\nhistory\nquit\n")
+    t.contains("message", r.stdout, not_opened("gone/game.002", "No such file or directory"))
+    t.true("the game so far listed", re.search(r"\n  1  e4 +\S+ *\n", r.stdout), r.stdout[-300:])
+    t.equal("files left", r.created, pair(1))
+
+
+@t.case
+def under_an_interface_the_log_directory_goes_away_between_games():
+    p = harness.Pipe(t.binary, args=["xboard"], env={"TOLVIN_LOG_PATH": "logs"},
+                     files={"logs": None})
+    p.expect("tellicsnoalias kibitz Hello from Tolvin v23.0 KV! (1 cpu)\n")
+    for line in ("protover 2", "easy", "sd 2", "e4", "ping 1"):
+        p.send(line)
+    p.expect("pong 1\n")
+    shutil.rmtree(os.path.join(p.directory, "logs"))
+    for line in ("new", "d4", "ping 2"):
+        p.send(line)
+    after = p.expect("pong 2\n")
+    t.true("the engine plays on", after.startswith(
+        "tellicsnoalias set 1 Tolvin v23.0 KV (1 cpu)\n" +
+        not_opened("logs/game.002", "No such file or directory") + "move "), repr(after))
+    p.send("quit")
+    r = p.close()
+    t.equal("exit code", r.returncode, 0)
+    t.equal("files left", r.created, [])
+
+
+@t.case
+def without_any_record_the_commands_that_need_one_say_so():
+    # No game file and no unnamed file either (TMPDIR names a folder that does not exist): the
+    # commands that replay or list the game refuse, and the game stands as it was.
+    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "gone", "TMPDIR": "gone"},
+                    stdin="ponder off\nsd 1\ne4\nhistory\nundo\nremove\nreset 1\n"
+                    "force Nf6\nsavegame g.pgn\nlog +2\nNf3\nquit\n")
+    t.equal("exit code", r.returncode, 0)
+    t.true("start-up message", r.stdout.startswith(
+        not_opened("gone/game.001", "No such file or directory") + BANNER), r.stdout[:300])
+    refused = prompt(2) + (NO_RECORD + prompt(2)) * 6 + "ERROR.  no log file is open\n"
+    t.contains("refused", r.stdout, refused + prompt(2) + "              time used:")
+    t.equal("the second reply", r.stdout.count("\x07Black(2): "), 1)
+    t.equal("files left", r.created, [])
+
+
+@t.case
+def failed_writes_of_the_game_record_are_reported_once_per_game():
+    if not os.path.exists("/dev/full"):
+        return  # no device that is always full
+    directory = tempfile.mkdtemp(prefix="tolvin-full-")
+    try:
+        # The first two games write into a device that is always full, the third into a file.
+        for n in (1, 2):
+            os.symlink("/dev/full", os.path.join(directory, "game.%03d" % n))
+        r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": directory},
+                        stdin="ponder off\nsd 1\ne4\nd4\nnew\ne4\nd4\nnew\ne4\nquit\n")
+        t.equal("exit code", r.returncode, 0)
+        failed = "ERROR, unable to write game history file %s/game.%03d (No space left on device)\n"
+        t.equal("reports", re.findall(r"ERROR.*\n", r.stdout),
+                [failed % (directory, 1), failed % (directory, 2)])
+        t.contains("first report at the first move", r.stdout,
+                   prompt(1) + failed % (directory, 1) + "              time used:")
+        with open(os.path.join(directory, "log.001")) as log:
+            t.contains("in the log as well", log.read(), failed % (directory, 1))
+        with open(os.path.join(directory, "game.003")) as game:
+            t.equal("the third game kept", len(game.read().split()), 2)
+    finally:
+        shutil.rmtree(directory)
+
+
+@t.case
+def log_tail_that_cannot_be_written():
+    lines = "log +2 nowhere/tail.txt\nlog +2 plain/tail.txt\n"
+    if os.path.exists("/dev/full"):
+        lines += "log +2 /dev/full\n"
+    r = harness.run(t.binary, stdin=lines + "log off\nlog +2\n", files={"plain": "a file"})
+    want = (BANNER + prompt(1) +
+            "ERROR.  Unable to open nowhere/tail.txt for writing (No such file or directory)\n" +
+            prompt(1) + "ERROR.  Unable to open plain/tail.txt for writing (Not a directory)\n")
+    if os.path.exists("/dev/full"):
+        want += prompt(1) + "ERROR.  Unable to write /dev/full (No space left on device)\n"
+    want += prompt(1) + prompt(1) + "ERROR.  no log file is open\n" + prompt(1)
+    t.equal("stdout", r.stdout, want)
 
 
 t.main()

@@ -170,7 +170,11 @@ def far_values_leave_a_search_that_ends():
                 ["personality 64 32767 32767 32767 32767"], ["personality 113 32767"],
                 ["personality 113 -32767"], ["personality 112 -32767"],
                 ["personality 22 -32767 -32767"], ["personality 35 -32767 -32767"],
-                ["personality 1 32767",  # a check extension, where checks abound
+                # A check extension where checks abound: two plies keep a line of checks at its
+                # depth, so iteration 4 may grow large and ends on the time limit; a longer one
+                # would deepen every such line and the first iterations, which never stop on
+                # time, would not end.
+                ["personality 1 32767", "st 3",
                  "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -"]]
     for lines in settings:
         r = session(["ponder off", "sd 4"] + lines + ["score", "go", "quit"], timeout=30)
@@ -272,9 +276,27 @@ def a_personality_file_is_settings_data():
 def files_that_cannot_be_used():
     got = answers(["personality load missing", "personality save d", "personality load"],
                   files={"d.cpf": None})
-    t.equal("missing file", got[0], "Loading personality file missing.cpf\n")
+    t.equal("missing file", got[0],
+            "Loading personality file missing.cpf\nERROR.  Unable to open missing.cpf for reading\n")
     t.equal("directory", got[1], "ERROR.  Unable to open d for writing\n")
     t.equal("no name", got[2], "ERROR.  evaluation term 0 is not defined\n")
+
+
+@t.case
+def file_names_keep_their_folders():
+    # "sub.cpf" is what a name cut at its "/" would load.
+    r = session(["personality 23 7", "personality save sub/saved", "personality 23 0",
+                 "personality load sub/saved", "personality 23 1", "personality load sub/p",
+                 "personality 23 2", "personality save nowhere/x"],
+                files={"sub/p.cpf": "personality 23 5\nexit\n", "sub.cpf": "personality 23 6\n"})
+    t.contains("saved", r.stdout, 'saving to file "sub/saved.cpf"\n')
+    t.contains("saved row", r.text("sub/saved.cpf"), "\npersonality  23       7\n")
+    t.contains("loaded back", r.stdout, "Loading personality file sub/saved.cpf\n")
+    t.contains("its value", r.stdout, "old:7  new:1\n")
+    t.contains("the file in the folder", r.stdout, "Loading personality file sub/p.cpf\n")
+    t.contains("its value", r.stdout, "old:5  new:2\n")
+    t.contains("folder missing", r.stdout, "ERROR.  Unable to open nowhere/x for writing\n")
+    t.true("nothing else written", not r.exists("nowhere"), repr(r.created))
 
 
 @t.case

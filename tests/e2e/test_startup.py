@@ -1,5 +1,7 @@
 """Start-up: environment, the two passes over the command line and tolvin.rc, the banner."""
 import os
+import shutil
+import tempfile
 
 import harness
 from harness import BANNER, prompt
@@ -84,11 +86,33 @@ def log_directory_from_environment():
 
 
 @t.case
-def game_file_not_creatable_ends_with_code_1():
-    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "missing"}, stdin="zz\n")
-    t.equal("stdout", r.stdout, "ERROR, unable to open game history file, exiting\n")
-    t.equal("exit code", r.returncode, 1)
-    t.equal("files left", r.created, [])
+def log_directory_not_writable_at_start_up():
+    # The program runs without files and says so once: a directory that does not exist, one
+    # whose parent is a regular file, and (not as root, where modes do not stop writes) one
+    # without write permission.
+    cases = [({}, "missing", "No such file or directory"),
+             ({"plain": "a file"}, "plain/logs", "Not a directory")]
+    locked = None
+    if os.geteuid() != 0:
+        locked = tempfile.mkdtemp(prefix="tolvin-locked-")
+        os.chmod(locked, 0o555)
+        cases.append(({}, locked, "Permission denied"))
+    try:
+        for files, directory, reason in cases:
+            r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": directory}, files=files,
+                            stdin="ponder off\nsd 1\ne4\nquit\n")
+            message = ("ERROR, unable to open game history file %s/game.001 (%s), going on "
+                       "without log and game-history files\n" % (directory, reason))
+            t.true("message, then the banner", r.stdout.startswith(message + BANNER),
+                   repr(r.stdout[:300]))
+            t.equal("said once", r.stdout.count("ERROR"), 1)
+            t.contains("the game goes on", r.stdout, "\x07Black(1): ")
+            t.equal("exit code", r.returncode, 0)
+            t.equal("files left", r.created, [])
+    finally:
+        if locked:
+            os.chmod(locked, 0o755)
+            shutil.rmtree(locked)
 
 
 @t.case

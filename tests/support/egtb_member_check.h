@@ -27,8 +27,11 @@
 
 #include "egtb/egtb.h"
 #include "tests/unit/egtb_reference.h"
+#include "tests/unit/egtb_reference_pawnless.h"
 
 namespace egtb_ref {
+
+struct MemberReport;
 
 struct EGTBFamily {
   const char* name;
@@ -37,11 +40,29 @@ struct EGTBFamily {
   uint64_t (*rule)(const std::vector<Man>& men, int mover, int ep);
   // King pairs drawn per member in the unit and in the slow tests; 0: every pair.
   int unit_pairs, slow_pairs;
+  // The rows of the range that the family holds (null: all of them).
+  bool (*holds)(int row) = nullptr;
+  // For families whose tables are too large to place the kings on every pair of squares: a check
+  // of its own that picks the positions for the unit or the slow form (null: CheckMember).
+  MemberReport (*check)(int row, int side, bool slow) = nullptr;
 };
+
+inline bool PawnlessRow(int row) {
+  return std::string(egtb_table[row].table_name).find('p') == std::string::npos;
+}
+inline MemberReport CheckPawnlessMember(int row, int side, bool slow);
 
 inline const EGTBFamily egtb_families[] = {
     {"three men", 1, 5, SmallRuleIndex, 0, 0},
     {"four men", 6, 35, SmallRuleIndex, 3, 0},
+    {"five men, two against one, without pawns", 36, 110, PawnlessRule, 0, 0, PawnlessRow,
+     CheckPawnlessMember},
+    {"five men, three against none, without pawns", 111, 145, PawnlessRule, 0, 0, PawnlessRow,
+     CheckPawnlessMember},
+    {"six men, two against two, without pawns", 146, 200, PawnlessRule, 0, 0, nullptr,
+     CheckPawnlessMember},
+    {"six men, three against one, without pawns", 266, 345, PawnlessRule, 0, 0, nullptr,
+     CheckPawnlessMember},
 };
 
 struct MemberReport {
@@ -51,8 +72,42 @@ struct MemberReport {
   uint64_t shared = 0;       // indices shared by positions that are no images of each other
   uint64_t flip_faults = 0;  // flip 1 with the board turned gave another index
   uint64_t rule_faults = 0;  // the index differs from the family's rule
+  bool whole_top = false;    // the positions checked include those of the largest indices
   std::string first_fault;
 };
+
+// Pawnless tables of five and six men: whole normalised king pairs, where every position is the
+// only one of its images and every pair's indices lie in a span of their own (see
+// CheckPawnlessPair). The unit form takes the last king pair (d4, h8) with the men on ranks 7-8,
+// where the largest indices lie; the slow form every position of the last pair and, for five men,
+// of seventeen pairs spread over the 462.
+inline MemberReport CheckPawnlessMember(int row, int side, bool slow) {
+  const auto& pairs = Rule().pairs[0];
+  const int last = int(pairs.size()) - 1;
+  std::vector<int> chosen{last};
+  if (slow && std::string(egtb_table[row].table_name).size() == 5) {
+    for (int p = 0; p < last; p += 29) chosen.push_back(p);
+  }
+  PairReport total;
+  for (int p : chosen) {
+    PairReport r = CheckPawnlessPair(row, side, pairs[size_t(p)].first, pairs[size_t(p)].second,
+                                     slow ? 0 : 48);
+    if (r.legal == 0 && total.first_fault.empty()) {
+      total.first_fault = "no legal position in king pair " + std::to_string(p);
+    }
+    total.Add(r);
+  }
+  MemberReport report;
+  report.legal = total.legal;
+  report.top = total.top;
+  report.rejected = total.rejected;
+  report.shared = total.shared + total.out_of_span;
+  report.flip_faults = total.flip_faults;
+  report.rule_faults = total.rule_faults;
+  report.whole_top = true;
+  report.first_fault = total.first_fault;
+  return report;
+}
 
 // The kings' squares of one placement: the first king's, then the second's.
 using KingPair = std::pair<int, int>;
@@ -259,8 +314,10 @@ inline void ExpectSoundFamilies(CheckForm form) {
   };
   std::vector<Member> members;
   for (const EGTBFamily& family : egtb_families) {
-    for (int row = family.first_row; row <= family.last_row; row++)
+    for (int row = family.first_row; row <= family.last_row; row++) {
+      if (family.holds && !family.holds(row)) continue;
       for (int side = 0; side < 2; side++) members.push_back({&family, row, side, {}});
+    }
   }
   std::atomic<size_t> next{0};
   const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
@@ -269,7 +326,8 @@ inline void ExpectSoundFamilies(CheckForm form) {
     threads.emplace_back([&] {
       for (size_t i; (i = next++) < members.size();) {
         Member& m = members[i];
-        m.report = CheckMember(*m.family, m.row, m.side, draws_of(*m.family));
+        m.report = m.family->check ? m.family->check(m.row, m.side, slow)
+                                   : CheckMember(*m.family, m.row, m.side, draws_of(*m.family));
       }
     });
   }
@@ -279,7 +337,7 @@ inline void ExpectSoundFamilies(CheckForm form) {
     SCOPED_TRACE(std::string(m.family->name) + ": " + egtb_table[m.row].table_name +
                  (m.side ? " btm" : " wtm"));
     EXPECT_GT(r.legal, 0u);
-    if (draws_of(*m.family) == 0) {
+    if (r.whole_top || (!m.family->check && draws_of(*m.family) == 0)) {
       EXPECT_EQ(r.top, egtb_table[m.row].entries[m.side]);
     }
     EXPECT_EQ(r.rejected, 0u) << r.first_fault;

@@ -278,7 +278,13 @@ TEST_F(ChainTest, ShellEscapeRunsOnlyForLinesFromTheUser) {
 }
 
 TEST_F(ChainTest, GlueCommandsAreOfferedOnlyWhenSwitchedOn) {
+  EXPECT_EQ(RunLine("epdnoop"), 0);  // not a command before start-up switches the glue on
   epd_commands_on = 1;
-  EXPECT_EQ(RunLine("epdhelp"), 0);  // no glue command is recognised yet
+  EXPECT_EQ(RunLine("epdnoop"), 1);
+  EXPECT_EQ(RunLine("epdnoop any words"), 1);
+  EXPECT_EQ(RunLine("EPDNOOP"), 0);  // glue names are compared exactly
+  searching_own_move = 1;
+  EXPECT_EQ(RunLine("epdnoop"), 2);  // refused while a search runs
+  searching_own_move = 0;
   EXPECT_EQ(RunLine("exit"), 1);
 }

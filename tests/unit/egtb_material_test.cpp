@@ -2,6 +2,7 @@
 // which rows and sides count as available.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "egtb/egtb.h"
@@ -126,13 +127,20 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_EQ(EGTBIndexFunction(knkn, 1), &EGTBIndex_knkn_btm);
   EXPECT_EQ(EGTBIndexFunction(kqkr, 0), &EGTBIndex_kqkr_wtm);
 
-  // A split side is available through any one registered part; rows whose index functions do
-  // not exist yet are never available.
+  // A split side is available through any one registered part, and not without one.
   EXPECT_EQ(EGTBPartCount(split, 0), 3);
-  egtb_table[split].file_path[0][1] = path;
-  EXPECT_EQ(EGTBIndexFunction(split, 0), nullptr);
+  EXPECT_EQ(EGTBIndexFunction(split, 0), &EGTBIndex_kqbnkq_wtm);
   EXPECT_FALSE(EGTBIsAvailable(split, 0));
+  egtb_table[split].file_path[0][1] = path;
+  EXPECT_TRUE(EGTBIsAvailable(split, 0));
   EXPECT_EQ(EGTBPartCount(Row("kqkr"), 0), 1);
+  // A row whose index functions do not exist yet is never available.
+  for (int row = 1; row <= EGTB_ROWS; row++) {
+    if (egtb_table[row].index_fn[0] != nullptr) continue;
+    egtb_table[row].file_path[0][0] = path;
+    EXPECT_FALSE(EGTBIsAvailable(row, 0)) << row;
+    egtb_table[row].file_path[0][0] = nullptr;
+  }
 
   for (int bad : {-1, 0, 441, 100000}) {
     EXPECT_FALSE(EGTBIsAvailable(bad, 0));
@@ -143,7 +151,7 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
   for (int row = 1; row <= EGTB_ROWS; row++) {
-    bool built = row <= 35;
+    bool built = row <= 35 || std::strchr(egtb_table[row].table_name, 'p') == nullptr;
     EXPECT_EQ(EGTBIndexFunction(row, 0) != nullptr, built) << row;
     EXPECT_EQ(EGTBIndexFunction(row, 1) != nullptr, built) << row;
   }

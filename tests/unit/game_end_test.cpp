@@ -296,7 +296,7 @@ TEST_F(GameRecord, HistoryListsTheMovesPlayed) {
   }
 }
 
-TEST_F(GameRecord, MoveNumberBelowOneIsRefused) {
+TEST_F(GameRecord, MoveNumberOutsideItsRangeIsRefused) {
   struct {
     const char* line;
     int number;
@@ -306,7 +306,9 @@ TEST_F(GameRecord, MoveNumberBelowOneIsRefused) {
       {"mn 0", 7, "ERROR, move number must be >= 1\n"},
       {"mn -3", 7, "ERROR, move number must be >= 1\n"},
       {"mn", 7, "usage:  mn <number>\n"},
-      {"mn 99999999999", 2147483647, "move number set to 2147483647\n"},
+      {"mn 9999", 9999, "move number set to 9999\n"},
+      {"mn 10000", 9999, "ERROR, move number must be <= 9999\n"},
+      {"mn 99999999999", 9999, "ERROR, move number must be <= 9999\n"},
   };
   for (const auto& c : cases) {
     snprintf(command_line, sizeof(command_line), "%s", c.line);

@@ -30,6 +30,35 @@ size_t Count(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// One row of the root move table printed after each iteration (kDisplayNodes): the move, its
+// nodes, whether it failed high, and whether it was searched as a late move.
+struct RootRow {
+  std::string move;
+  uint64_t nodes;
+  int fail_high;
+  int late;
+};
+
+std::vector<std::vector<RootRow>> RootTables(const std::string& out) {
+  const std::string header = "       move       nodes      hi/low   reduce\n";
+  std::vector<std::vector<RootRow>> tables;
+  for (size_t at = out.find(header); at != std::string::npos; at = out.find(header, at + 1)) {
+    std::vector<RootRow> rows;
+    for (size_t line = at + header.size(); line < out.size();) {
+      const size_t end = out.find('\n', line);
+      const std::string text = out.substr(line, end - line);
+      char move[16];
+      unsigned long long nodes;
+      int high, low, late;
+      if (sscanf(text.c_str(), " %15s %llu %d %d %d", move, &nodes, &high, &low, &late) != 5) break;
+      rows.push_back({move, nodes, high, late});
+      line = end + 1;
+    }
+    tables.push_back(rows);
+  }
+  return tables;
+}
+
 }  // namespace
 
 TEST(IterativeDeepening, RootWithoutMoves) {
@@ -153,6 +182,51 @@ TEST(IterativeDeepening, BogusStoredLineIsNotInstalled) {
             std::string::npos)
       << out;
   EXPECT_FALSE(outcome.line.empty());
+}
+
+// Which root moves may be reduced is decided anew at the end of every iteration, from the order
+// of that iteration's node counts: every entry beyond the first quarter of the list, and none
+// after an iteration whose best move took 1000 nodes or fewer.
+TEST(IterativeDeepening, LateRootMovesAreThoseBeyondTheFirstQuarter) {
+  QuietSearchSettings settings(7);
+  ASSERT_TRUE(SetRoot(kMiddleGame));
+  SearchOutcome outcome;
+  const std::string out = Printed(kDisplayGeneral | kDisplayNodes, &outcome);
+  const std::vector<std::vector<RootRow>> tables = RootTables(out);
+  ASSERT_EQ(tables.size(), 7u) << out;
+  const int n = root_list_size;
+  ASSERT_GT(n, 8);
+
+  // After the search: the flags the last iteration left, on the list in its printed order.
+  const std::vector<RootRow>& last = tables.back();
+  ASSERT_EQ(static_cast<int>(last.size()), n);
+  ASSERT_GT(last[0].nodes, 1000u);
+  for (int i = 0; i < n; i++) {
+    EXPECT_EQ(MoveToText(search_blocks[0], root_list[i].move, 1, side_to_move), last[i].move);
+    EXPECT_EQ((root_list[i].flags & kRootLate) != 0, i > n / 4) << i << " " << last[i].move;
+    EXPECT_EQ(root_list[i].flags & ~(kRootHeavy | kRootLate), 0) << i;
+  }
+
+  // Each iteration searched as late the moves beyond the first quarter of the iteration before.
+  // Its best move is left aside, and so is a move that failed high: the first move of each
+  // root search loses the flag, so that it is never reduced.
+  int unordered = 0;
+  for (size_t k = 1; k < tables.size(); k++) {
+    const std::vector<RootRow>& before = tables[k - 1];
+    const std::vector<RootRow>& now = tables[k];
+    ASSERT_EQ(now.size(), before.size());
+    const bool ordered = before[0].nodes > 1000;
+    unordered += !ordered;
+    for (size_t i = 1; i < now.size(); i++) {
+      if (now[i].fail_high) continue;
+      size_t j = 0;
+      while (j < before.size() && before[j].move != now[i].move) j++;
+      ASSERT_LT(j, before.size()) << now[i].move;
+      EXPECT_EQ(now[i].late, ordered && static_cast<int>(j) > n / 4 ? 1 : 0)
+          << "iteration " << k + 1 << " " << now[i].move << "\n" << out;
+    }
+  }
+  EXPECT_GT(unordered, 0);  // the first iterations are too small: nothing is late after them
 }
 
 TEST(IterativeDeepening, PrintedLinesAndStatistics) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -128,6 +129,9 @@ TEST_F(OpponentCommands, SpecialPlayersKeepABookAndAPersonality) {
   ScratchDirectory scratch;
   scratch.Write("varlobook.bin", "");
   scratch.Write("varlo.cpf", "personality 23 7\n");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  scratch.Write("sub/book.bin", "");
+  scratch.Write("sub/p.cpf", "");
   const std::string book = std::string(scratch.path) + "/varlobook.bin";
   const struct {
     const char* line;
@@ -147,6 +151,11 @@ TEST_F(OpponentCommands, SpecialPlayersKeepABookAndAPersonality) {
       {"list SP", "SP List:\nw\nx\nz\n"},
       {"list SP +v book varlobook.bin clear +u", "v added to SP list.\nu added to SP list.\n"},
       {"list SP", "SP List:\nu\n"},
+      // File names keep their folders.
+      {"list SP +f book sub/book personality sub/p", "f added to SP list.\n"},
+      {"list SP", "SP List:\nu\nf  book=" + std::string(scratch.path) +
+                      "/sub/book.bin  personality=sub/p.cpf\n"},
+      {"list SP -u -f", "u removed from SP list.\nf removed from SP list.\n"},
       // book and personality only after a name added in the same line.
       {"list SP book varlobook", "error, name must be preceeded by +/- flag.\n"
                                  "error, name must be preceeded by +/- flag.\n"},

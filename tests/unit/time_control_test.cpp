@@ -249,6 +249,16 @@ TEST_F(TimeControl, ShouldStopSearchDecisions) {
       {"easy move with a fixed time", [] { easy_move = 1, fixed_move_time = 1000; }, 333, 0, 0},
       {"easy move with a target of 1 s", [] { easy_move = 1, move_time_target = 100; }, 40, 0, 0},
       {"fixed time reached", [] { fixed_move_time = 1000; }, 1000, 0, 1},
+      // A fixed time per move stops early enough for the move to be sent within it: half a
+      // second before, at most; 5 centiseconds and a twentieth of the time below that.
+      {"fixed 10 s: half a second before", [] { fixed_move_time = 1000; }, 950, 0, 1},
+      {"fixed 10 s: before that", [] { fixed_move_time = 1000; }, 949, 0, 0},
+      {"fixed 1 s: at 0.90", [] { fixed_move_time = move_time_target = 100; }, 90, 0, 1},
+      {"fixed 1 s: at 0.89", [] { fixed_move_time = move_time_target = 100; }, 89, 0, 0},
+      {"fixed 2 s: at 1.85", [] { fixed_move_time = move_time_target = 200; }, 185, 0, 1},
+      {"fixed 2 s: at 1.84", [] { fixed_move_time = move_time_target = 200; }, 184, 0, 0},
+      {"fixed time, score dropped: no extra time", [] { fixed_move_time = 1000, root_value = -50; },
+       950, 0, 1},
       {"first move below the window at the target", [] { root_list[1].flags = 0, root_value = 10; }, 1000, 0, 1},
       {"first move running: a held score stops at once", [] { root_list[1].flags = 0; }, 1000, 0, 1},
       {"no move above the window, second move running", [] { root_value = 10, root_result = 10; }, 1000, 0, 0},

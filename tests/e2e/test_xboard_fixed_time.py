@@ -1,0 +1,116 @@
+"""A fixed time per move under a graphical interface ("st"): the interface allows exactly the
+time it gave, from sending the line that starts the engine's turn to receiving its move, so
+every move must arrive within it. The engine's own measure of each search (its thinking lines,
+the statistics and "time used" in the log) stays below the limit; the time the test measures
+gets a margin for a loaded machine."""
+import re
+import time
+
+import harness
+
+t = harness.Tests()
+
+SAN = r"(?:[KQRBN][a-h]?[1-8]?x?[a-h][1-8]|[a-h](?:x[a-h])?[1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?"
+MOVE = re.compile("move (%s)" % SAN)
+HINT = re.compile("Hint: (%s)" % SAN)
+THINKING = re.compile(r"\t([ \d]\d)  ( *-?\d+) ( *\d+) ( *\d+) (.*)")
+LOAD_MARGIN = 0.5  # seconds the test allows beyond the limit for a machine busy with other work
+
+
+class Gui:
+    def __init__(self, *settings):
+        self.p = harness.Pipe(t.binary, args=["xboard"], timeout=120)
+        self.p.expect("tellicsnoalias kibitz Hello from Tolvin v23.0 KV! (1 cpu)\n")
+        for line in ("protover 2",) + settings + ("post", "new", "ping 1"):
+            self.p.send(line)
+        while self.p.line() != "pong 1":
+            pass
+        self.thinking = []  # the time field of every thinking line, in centiseconds
+
+    def turn(self, line, limit):
+        """Sends the line that starts the engine's turn; returns the engine's move, checking
+        that it came within the limit (seconds) as the test measures it."""
+        sent = time.monotonic()
+        self.p.send(line)
+        while True:
+            answer = self.p.line()
+            found = THINKING.fullmatch(answer)
+            if found:
+                self.thinking.append((int(found.group(3)), limit))
+                continue
+            move = MOVE.fullmatch(answer)
+            if move:
+                took = time.monotonic() - sent
+                t.true("move within %s s (+%s s for load)" % (limit, LOAD_MARGIN),
+                       took < limit + LOAD_MARGIN, "%s after %.3f s" % (answer, took))
+                return move.group(1)
+            t.true("only thinking lines before the move", HINT.fullmatch(answer), repr(answer))
+
+    def hint(self):
+        """The move the engine ponders on, from the line it prints as it starts."""
+        while True:
+            answer = self.p.line()
+            found = HINT.fullmatch(answer)
+            if found:
+                return found.group(1)
+            t.true("thinking lines while pondering", THINKING.fullmatch(answer), repr(answer))
+
+    def close(self):
+        self.p.send("quit")
+        r = self.p.close()
+        t.true("ended in time", not r.timed_out)
+        t.equal("exit code", r.returncode, 0)
+        for centiseconds, limit in self.thinking:
+            t.true("thinking line within the limit", centiseconds < limit * 100,
+                   "%d cs of %s s" % (centiseconds, limit))
+        return r
+
+
+def engine_times(log, name):
+    """The values (seconds) of the log's "time used: x" or statistics "time=x" lines."""
+    pattern = r"time used: +([\d.]+)\n" if name == "time used" else r"  time=([\d.]+)  "
+    return [float(x) for x in re.findall(pattern, log)]
+
+
+@t.case
+def every_move_within_a_fixed_time():
+    g = Gui("easy")
+    g.p.send("st 1")
+    moves = [g.turn("e4", 1)]
+    # "go" makes the engine play the side to move: it plays both sides from here on.
+    moves += [g.turn("go", 1) for _ in range(5)]
+    g.p.send("st 2")
+    moves += [g.turn("go", 2) for _ in range(2)]
+    r = g.close()
+    log = r.text("log.001")
+    # The engine's own measure: under one second for the first six moves, under two after.
+    searches = engine_times(log, "time=")
+    t.equal("one search per move", len(searches), len(moves))
+    t.true("searches within the limits", all(s < 1 for s in searches[:6]) and
+           all(s < 2 for s in searches[6:]), repr(searches))
+    # Every move's time used as charged to the clock (the opponent's "e4" first).
+    used = engine_times(log, "time used")
+    t.equal("time used lines", len(used), len(moves) + 1)
+    t.true("time used within the limits", all(u < 1 for u in used[:7]) and
+           all(u < 2 for u in used[7:]), repr(used))
+    # The limit is still the fixed time itself.
+    t.contains("time limit shown", log, "time limit 1.00 (+0.00) (1.00)\n")
+    t.contains("time limit shown", log, "time limit 2.00 (+0.00) (2.00)\n")
+
+
+@t.case
+def a_predicted_move_answered_within_a_fixed_time():
+    # Pondering on: the interface plays the move the engine ponders on, so the search that began
+    # on the opponent's time goes on, and the time counts from the move.
+    g = Gui("hard")
+    g.p.send("st 1")
+    move = "e4"
+    for _ in range(4):
+        g.turn(move, 1)
+        move = g.hint()
+    r = g.close()
+    used = engine_times(r.text("log.001"), "time used")
+    t.true("time used within the limit", used and all(u < 1 for u in used), repr(used))
+
+
+t.main()
