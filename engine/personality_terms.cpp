@@ -436,8 +436,10 @@ struct pending_layout {
   int total;
 };
 
+// Read from the kind and the size alone (a heading or an empty row is of kind 0), so that the
+// layout is a constant in every build.
 constexpr int RowCount(const personality_term& term) {
-  return !term.values ? 0 : term.size > 0 ? term.size : 1;
+  return term.type == 0 ? 0 : term.size > 0 ? term.size : 1;
 }
 
 constexpr pending_layout BuildPendingLayout() {

@@ -49,6 +49,15 @@ def without_total(score):
     return "".join(line for line in score.splitlines(True) if not line.startswith("total"))
 
 
+def started(lines):
+    """A terminal session that has been given lines, one at each prompt of the first move."""
+    s = harness.Session(t.binary, timeout=240)
+    for line in lines:
+        s.expect(prompt(1))
+        s.send(line)
+    return s
+
+
 def typed(s, line):
     """Types a line during the search and waits until the search has read it."""
     s.send(line)
@@ -62,10 +71,7 @@ SEARCHES = 3
 
 @t.case
 def changes_during_a_four_thread_search_take_effect_cleanly():
-    s = harness.Session(t.binary, timeout=240)
-    for line in ["ansi off", "alarm off", "ponder off", "mt 4", "sd 40", "st 200"]:
-        s.expect(prompt(1))
-        s.send(line)
+    s = started(["ansi off", "alarm off", "ponder off", "mt 4", "sd 40", "st 200"])
     for search in range(SEARCHES):
         s.expect(": ")
         s.send("go")
@@ -107,10 +113,7 @@ def changes_during_a_four_thread_search_take_effect_cleanly():
 
 @t.case
 def the_predicted_move_and_settings_while_four_threads_ponder():
-    s = harness.Session(t.binary, timeout=240)
-    for line in ["ansi off", "alarm off", "mt 4", "sd 40", "st 1", "go"]:
-        s.expect(prompt(1))
-        s.send(line)
+    s = started(["ansi off", "alarm off", "mt 4", "sd 40", "st 1", "go"])
     s.expect("[pondering]\n")
     expected = re.findall(r"Black\(1\): (\S+) \[pondering\]\n", s.output.decode())[-1]
     s.send(TROPISM)
