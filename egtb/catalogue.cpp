@@ -8,6 +8,10 @@
 #define EGTB_ROW_SMALL(row, name, flags, entries_wtm, entries_btm)                          \
   {row, flags, {EGTBIndex_##name##_wtm, EGTBIndex_##name##_btm}, #name,                  \
    {entries_wtm, entries_btm}, {}, {}, {}, {}, {}},
+#define EGTB_ROW_TWO_ONE_PAWN EGTB_ROW_SMALL
+#define EGTB_ROW_THREE_NONE_PAWN EGTB_ROW_SMALL
+#define EGTB_ROW_TWO_TWO_PAWN EGTB_ROW_SMALL
+#define EGTB_ROW_THREE_ONE_PAWN EGTB_ROW_SMALL
 #define EGTB_ROW_TWO_ONE_NOPAWN EGTB_ROW_SMALL
 #define EGTB_ROW_THREE_NONE_NOPAWN EGTB_ROW_SMALL
 #define EGTB_ROW_TWO_TWO_NOPAWN EGTB_ROW_SMALL

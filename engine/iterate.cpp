@@ -173,7 +173,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
   blocks_in_use_max.store(0, kRelaxed);
   const int tablebase_stop_allowed = TablebaseStopAllowed(tree);
 
-  if (!book_search_active && book_move_hook(tree, wtm, root_list_prepared)) {
+  // An annotation search always searches: a book move would stand for no depth and no score.
+  if (!book_search_active && !annotating && book_move_hook(tree, wtm, root_list_prepared)) {
     book_move_played = 1;
     root_result = 0;
     root_value.store(0, kRelaxed);

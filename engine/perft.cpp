@@ -1,9 +1,11 @@
 // Leaf counts of the move generators (perft) and the raw speed of generation and make/unmake
-// (perf), both on block 0's position. Timed with the processor clock.
+// (perf), both on block 0's position. perft is timed with the processor clock, perf with the
+// monotonic wall clock.
 #include <cstdio>
 #include <ctime>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
 
 uint64_t perft_total;
 
@@ -102,6 +104,29 @@ void RunPerft(int depth) {
   fflush(stdout);
 }
 
+namespace {
+
+// Milliseconds of the monotonic wall clock, taken once its reading has just changed.
+uint64_t WaitForMillisecond() {
+  const uint64_t start = MonotonicMilliseconds();
+  uint64_t now;
+  while ((now = MonotonicMilliseconds()) == start) {
+  }
+  return now;
+}
+
+// Prints the count and its rate; the rate over at least one millisecond.
+void PrintPerfRate(const char* what, uint64_t count, uint64_t start) {
+  const uint64_t milliseconds = MonotonicMilliseconds() - start;
+  const double seconds = milliseconds / 1000.0;
+  const double rate_seconds = milliseconds ? seconds : 0.001;
+  printf("%s %llu moves, time=%.2f seconds\n", what, static_cast<unsigned long long>(count), seconds);
+  printf("%s %llu moves per second\n", what,
+         static_cast<unsigned long long>(count / rate_seconds + 0.5));
+}
+
+}  // namespace
+
 void RunPerf() {
   constexpr int kRepeats = 4000000;
   search_block* tree = search_blocks[0];
@@ -109,19 +134,15 @@ void RunPerf() {
   packed_move* const list = tree->move_buffer;
   const int wtm = side_to_move;
 
-  clock_t start = WaitForClockTick();
+  uint64_t start = WaitForMillisecond();
   packed_move* end = list;
   for (int i = 0; i < kRepeats; i++) {
     end = GenerateCaptures(tree, 0, wtm, list);
     end = GenerateQuietMoves(tree, 0, wtm, end);
   }
-  double seconds = SecondsSince(start);
-  const int generated = static_cast<int>(end - list) * kRepeats;
-  printf("generated %d moves, time=%.2f seconds\n", generated, seconds);
-  printf("generated %d moves per second\n",
-         static_cast<int>(generated / (seconds > 0 ? seconds : 0.001) + 0.5));
+  PrintPerfRate("generated", static_cast<uint64_t>(end - list) * kRepeats, start);
 
-  start = WaitForClockTick();
+  start = WaitForMillisecond();
   for (int i = 0; i < kRepeats; i++) {
     end = GenerateCaptures(tree, 0, wtm, list);
     end = GenerateQuietMoves(tree, 0, wtm, end);
@@ -130,10 +151,6 @@ void RunPerf() {
       UnmakeMove(tree, 0, *m, wtm);
     }
   }
-  seconds = SecondsSince(start);
-  const int made = static_cast<int>(end - list) * kRepeats;
-  printf("generated/made/unmade %d moves, time=%.2f seconds\n", made, seconds);
-  printf("generated/made/unmade %d moves per second\n",
-         static_cast<int>(made / (seconds > 0 ? seconds : 0.001) + 0.5));
+  PrintPerfRate("generated/made/unmade", static_cast<uint64_t>(end - list) * kRepeats, start);
   fflush(stdout);
 }

@@ -95,6 +95,24 @@ void SetCountOperation(EPDRecord* record, int opcode_index, uint64_t value) {
   EPDSetSymbolOperation(record, opcode_index, text);
 }
 
+// The temporary output of the copying command that runs: the program may end in the middle of
+// the command (a quit read during epdpfga's search ends it inside that search), and then the
+// old output stays and the temporary file goes.
+struct unfinished_output {
+  const char* temporary;  // null while none is being written
+  const char* name;
+  long written;
+};
+unfinished_output unfinished = {nullptr, nullptr, 0};
+
+void DropUnfinishedOutput() {
+  if (!unfinished.temporary) return;
+  remove(unfinished.temporary);
+  EGPrintFormat("Writing %s stopped after %ld records; the file is left as it was\n",
+                unfinished.name, unfinished.written);
+  unfinished.temporary = nullptr;
+}
+
 // The work of a copying command on one record: the record to write (the one given or a new
 // one), or null when the record's position is illegal (the record is skipped).
 typedef EPDRecord* (*record_work)(EPDRecord* record, long line_number, void* context);
@@ -106,7 +124,7 @@ struct copy_options {
 
 // The frame of the copying commands: each record of in, worked on, written to out. The output
 // is written into a new file beside out that takes its place at the end; a failure leaves out
-// as it was.
+// as it was. A FIFO or a device named as the output is written into as it stands.
 int CopyEPDFile(const char* in, const char* out, record_work work, void* context,
                 copy_options options) {
   if (SameFile(in, out)) {
@@ -118,8 +136,11 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
     if (options.report_open_failures) EGPrintFormat("Can't open %s for reading\n", in);
     return 0;
   }
+  // A FIFO or a device cannot be replaced by a renamed file: it is written into directly.
+  const int in_place = IsSpecialFile(out);
   char temporary[kEPDLineSize];
-  FILE* output = CreateFileBeside(out, temporary, sizeof temporary);
+  temporary[0] = 0;
+  FILE* output = in_place ? fopen(out, "w") : CreateFileBeside(out, temporary, sizeof temporary);
   if (!output) {
     if (options.report_open_failures) EGPrintFormat("Can't open %s for writing\n", out);
     EPDCloseLineReader(&reader);
@@ -128,6 +149,11 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
 
   long written = 0, illegal = 0;
   int write_failed = 0;
+  if (!in_place) {
+    static const int registered = atexit(DropUnfinishedOutput) == 0;
+    (void)registered;
+    unfinished = {temporary, out, 0};
+  }
   const long bad_text = VisitRecords(&reader, [&](EPDRecord* record) {
     EPDRecord* result = work(record, reader.line_number, context);
     if (!result) {
@@ -139,14 +165,19 @@ int CopyEPDFile(const char* in, const char* out, record_work work, void* context
     write_failed = fputs(text, output) < 0 || fputc('\n', output) == EOF;
     if (options.flush_each_record && fflush(output)) write_failed = 1;
     EPDMemoryRelease(text);
-    if (!write_failed) written++;
+    if (!write_failed) unfinished.written = ++written;
     if (result != record) EPDReleaseRecord(result);
     return write_failed ? 0 : 1;
   });
   const long skipped = bad_text + illegal;
+  unfinished.temporary = nullptr;
   EPDCloseLineReader(&reader);
   if (fclose(output)) write_failed = 1;
-  if (write_failed || rename(temporary, out)) {
+  if (in_place && write_failed) {
+    EGPrintFormat("Writing %s failed after %ld records\n", out, written);
+    return 0;
+  }
+  if (!in_place && (write_failed || rename(temporary, out))) {
     remove(temporary);
     EGPrintFormat("Writing %s failed after %ld records; the file is left as it was\n", out,
                   written);

@@ -1,6 +1,7 @@
 // The EPD file commands' workers: whole EPD files read record by record, with the results
 // written to another file. An output is written into a new file beside it that replaces it only
-// when everything was written, never over the input; a record that is no EPD text, or whose
+// when everything was written (a FIFO or a device is written into directly), never over the
+// input; a record that is no EPD text, or whose
 // position is illegal where a position is needed, is skipped with a message and counted.
 #pragma once
 

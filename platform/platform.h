@@ -22,9 +22,6 @@ int StreamDescriptor(FILE* stream);
 int IsTerminal(int fd);
 // Whether a descriptor is open on a regular file (not a pipe, terminal or device).
 int IsRegularFile(int fd);
-// A read-write file without a name (made in TMPDIR, else /tmp, and unlinked at once), gone when
-// it is closed; NULL when none can be made.
-FILE* OpenUnnamedFile();
 
 // Console colour: 7 grey on black (the normal colours), 0xF0 black on white. Written to standard
 // output as ANSI sequences, and only when standard output is a terminal.
@@ -33,6 +30,8 @@ void SetConsoleColours(int attribute);
 // File and directory tests.
 int FileExists(const char* path);
 int DirectoryExists(const char* path);
+// Whether path names the very file open on stream (the same file under another name or link).
+int StreamIsFile(FILE* stream, const char* path);
 
 // Files the program writes. OpenPrivateFile opens for writing, creating a missing file with
 // mode 0600; with append writes go to the end, else the file is emptied. NULL on failure.
@@ -46,6 +45,9 @@ FILE* CreateExclusiveFile(const char* path);
 FILE* CreateFileBeside(const char* path, char* name, int size);
 // 1 when both paths name one existing file (also through links or other names).
 int SameFile(const char* a, const char* b);
+// 1 when path names an existing file that is neither a regular file nor a directory (a FIFO,
+// a device or a socket): such a file is written into, never replaced.
+int IsSpecialFile(const char* path);
 
 // A pipe-file link to another program: the two ends may be FIFOs (made by the other program) or
 // regular files. OpenLinkInput opens the reading end without waiting for a writer (created as

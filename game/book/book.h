@@ -13,6 +13,7 @@ struct search_block;
 int SelectBookMove(search_block* tree, int wtm, int root_list_prepared);
 // book_search_active, which the search reads, stands in engine/host.h.
 extern int book_width;            // number of best book moves chosen from
+extern FILE* book_file;           // book.bin, or NULL
 extern FILE* books_file;          // books.bin, or NULL
 extern FILE* selection_book;      // the book moves are chosen from, or NULL
 extern FILE* computer_book_file;   // bookc.bin, the book against computers, or NULL

@@ -11,6 +11,7 @@ float book_weight_learn = 1.0f;
 int SelectBookMove(search_block*, int, int) { return 0; }
 
 int book_width = 5;
+FILE* book_file = nullptr;
 FILE* books_file = nullptr;
 FILE* computer_book_file = nullptr;
 FILE* selection_book = nullptr;

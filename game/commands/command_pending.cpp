@@ -6,14 +6,8 @@
 
 #include "game/commands.h"
 
-int AnnotateCommand(search_block*) { return 1; }
-int BenchCommand(search_block*) { return 1; }
 int BookwCommand(search_block*) { return 1; }
 int BookCommand(search_block*) { return 1; }
 int CreateCommand(search_block*) { return 1; }
-int DebugCommand(search_block*) { return 1; }
-int EditCommand(search_block*) { return 1; }
-int EvtestCommand(search_block*) { return 1; }
 int LearnCommand(search_block*) { return 1; }
 int ShowCommand(search_block*) { return 1; }
-int TestCommand(search_block*) { return 1; }

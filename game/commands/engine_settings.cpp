@@ -163,7 +163,7 @@ int CacheCommand(search_block*) {
 int EgtbCommand(search_block*) {
   if (egtb_enabled) {
     if (word_count == 1) {
-      // SEAM(tablebase line): ShowTablebaseLine for the side to move in block 0.
+      ShowTablebaseLine(search_blocks[0], side_to_move);
     } else if (word_count == 2) {
       const int pieces = WordNumber(words[1], INT32_MIN, INT32_MAX);
       if (pieces < 0) return PrintUsage("usage:  egtb [pieces]\n");

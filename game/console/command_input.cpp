@@ -52,6 +52,37 @@ void ReturnToStandardInput() {
   parked_stdin_text[0] = 0;
 }
 
+// A file source set aside while a test suite runs (SetCommandSourceAside): open, its unread text
+// and reading state kept for RestoreCommandSource.
+static FILE* aside_file = nullptr;
+static input_state aside_state = {0, 0, 0, 0};
+static char aside_text[kLineSize];
+
+void SetCommandSourceAside() {
+  aside_file = nullptr;
+  if (!CommandSourceIsFile()) return;
+  aside_file = command_source;
+  aside_state = current;
+  memcpy(aside_text, pending_input, current.length + 1);
+  command_source = stdin;
+  current = parked_stdin;
+  memcpy(pending_input, parked_stdin_text, current.length + 1);
+  parked_stdin = {0, 0, 0, 0};
+  parked_stdin_text[0] = 0;
+}
+
+void RestoreCommandSource() {
+  // A file source opened meanwhile is closed; standard input is the source again.
+  ReturnToStandardInput();
+  if (!aside_file) return;
+  memcpy(parked_stdin_text, pending_input, current.length + 1);
+  parked_stdin = current;
+  command_source = aside_file;
+  current = aside_state;
+  memcpy(pending_input, aside_text, current.length + 1);
+  aside_file = nullptr;
+}
+
 // Appends bytes read from the source. NUL bytes become blanks; while an over-long line is being
 // dropped, bytes up to and including its line feed are skipped.
 static void AppendInput(const char* bytes, long count) {

@@ -53,6 +53,13 @@ void SetCommandSourceFile(FILE* file);
 // what standard input had left unread. Nothing happens when standard input is the source.
 void ReturnToStandardInput();
 int CommandSourceIsFile();
+// A test suite's own lines must not close or read the file that started it: the current source
+// is set aside (a file stays open with its unread text) and standard input becomes the source;
+// the restore closes any file source opened meanwhile and puts the set-aside source back. One
+// at a time (the outermost suite sets it aside).
+void SetCommandSourceAside();
+void RestoreCommandSource();
+
 // 0: lines come from an input file, standard input is redirected outside xboard and chess-server
 // mode, or batch mode is on, so no search can see input while it runs (and the engine must not
 // ponder).
@@ -81,13 +88,12 @@ void ConnectEngineHooks();
 void InitializeProgram();
 int NextLogNumber();
 // Opens the next log/game pair in log_path as log_stream and move_record_file and closes the
-// pair open before; with keep_game_record the slots of the game so far are copied into the new
-// game file. A file that cannot be created is reported (its name and the reason) and the program
-// goes on without it: the log is then closed, and the game record goes into a file without a
-// name, or, when none can be made either, move_record_file is NULL.
+// pair open before; with keep_game_record (log on) the slots of the game so far are copied into
+// the new game file. A file that cannot be created is reported (its name and the reason) and the
+// program goes on without it: without a log, and without a game record (move_record_file NULL),
+// except that with keep_game_record the game record stays in the file open before.
 void OpenNextLogPair(int keep_game_record);
-// The name of the file the game record goes to, for messages: "(temporary file)" for a file
-// without a name, empty when there is none.
+// The name of the file the game record goes to, for messages; empty when there is none.
 const char* GameRecordName();
 // Joins a directory and a file name with "/" into out; 0 (and out emptied) when it does not fit.
 int JoinPath(char* out, int size, const char* directory, const char* name);

@@ -81,25 +81,32 @@ void OpenNextLogPair(int keep_game_record) {
   int log_error, game_error;
   FILE* new_log = OpenPairFile(log_name, "w", &log_error);
   FILE* new_game = OpenPairFile(game_name, "w+", &game_error);
-  // Without a game file in the log directory the moves go on into a file without a name, so
-  // that taking moves back and saving the game still work.
-  FILE* record = new_game ? new_game : OpenUnnamedFile();
-  if (move_record_file) {
-    if (keep_game_record && record) CopyStream(move_record_file, record);
-    fclose(move_record_file);
+  // At log on the game goes on: without a new game file its record stays in the file it is in.
+  const bool keep_old_record = !new_game && keep_game_record && move_record_file;
+  if (!keep_old_record) {
+    if (move_record_file) {
+      if (keep_game_record && new_game) CopyStream(move_record_file, new_game);
+      fclose(move_record_file);
+    }
+    move_record_file = new_game;
+    snprintf(game_file_name, sizeof(game_file_name), "%s", new_game ? game_name : "");
+    snprintf(game_record_name, sizeof(game_record_name), "%s", new_game ? game_name : "");
   }
   ReplaceLogStream(new_log);
-  move_record_file = record;
   snprintf(log_file_name, sizeof(log_file_name), "%s", new_log ? log_name : "");
-  snprintf(game_file_name, sizeof(game_file_name), "%s", new_game ? game_name : "");
-  snprintf(game_record_name, sizeof(game_record_name), "%s",
-           new_game ? game_name : record ? "(temporary file)" : "");
   // The program goes on whatever could not be opened; one message says what it goes without.
   char shown[300];
   if (!new_game) {
     snprintf(shown, sizeof(shown), "%s/game.%03d", log_path, number);
-    PrintLog(kDisplayAlways, "ERROR, unable to open game history file %s (%s), going on without %s\n",
-             shown, SystemErrorText(game_error), new_log ? "it" : "log and game-history files");
+    if (keep_old_record) {
+      PrintLog(kDisplayAlways,
+               "ERROR, unable to open game history file %s (%s), going on with the game-history file "
+               "open before%s\n",
+               shown, SystemErrorText(game_error), new_log ? "" : " and without a log");
+    } else {
+      PrintLog(kDisplayAlways, "ERROR, unable to open game history file %s (%s), going on without %s\n",
+               shown, SystemErrorText(game_error), new_log ? "it" : "log and game-history files");
+    }
   } else if (!new_log) {
     snprintf(shown, sizeof(shown), "%s/log.%03d", log_path, number);
     PrintLog(kDisplayAlways, "ERROR, unable to open log file %s (%s), going on without a log\n", shown,

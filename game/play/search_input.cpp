@@ -91,6 +91,12 @@ int PonderMoveTyped() {
 
 // Runs a typed line through Option; 1 when the polling ends.
 int RunTypedCommand() {
+  // "back" and its leading parts belong to analyze mode (through Option "b" would reach "batch").
+  if (analysis_mode && KeywordMatches("back", words[0])) {
+    search_abort = 1;
+    interrupt_kind = 2;
+    return 1;
+  }
   const int lowered = PonderCountsBlackMove();
   if (lowered) game_move_number--;
   command_from_user = 1;

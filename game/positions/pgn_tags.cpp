@@ -18,16 +18,18 @@ void SetPgnTag(int tag, const char* value) {
   snprintf(pgn_tags[tag], kPgnTagSize, "%s", value);
 }
 
-namespace {
-
-// Writes a tag pair; a double quote or backslash in the value is escaped, so that the value
-// reads back whole.
-void WriteTagPair(FILE* out, const char* name, const char* value) {
-  fprintf(out, "[%s \"", name);
+void WritePgnTagValue(FILE* out, const char* value) {
   for (const char* c = value; *c; c++) {
     if (*c == '"' || *c == '\\') fputc('\\', out);
     fputc(*c, out);
   }
+}
+
+namespace {
+
+void WriteTagPair(FILE* out, const char* name, const char* value) {
+  fprintf(out, "[%s \"", name);
+  WritePgnTagValue(out, value);
   fprintf(out, "\"]\n");
 }
 

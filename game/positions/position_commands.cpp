@@ -14,8 +14,8 @@ void BeginGameRecordAtPosition() {
   }
 }
 
-void SetGamePositionFromText(const char* fen) {
-  SetPositionFromFen(search_blocks[0], fen);
+int SetGamePositionFromText(const char* fen) {
+  const int taken = SetPositionFromFen(search_blocks[0], fen);
   BeginGameRecordAtPosition();
   // A move predicted in the old position and the end of the old game no longer apply.
   ponder_move = 0;
@@ -24,6 +24,7 @@ void SetGamePositionFromText(const char* fen) {
   game_finished = 0;
   // The position just set becomes the start text of the game.
   StoreStartPositionText();
+  return taken;
 }
 
 namespace {

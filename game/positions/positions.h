@@ -13,6 +13,9 @@ enum { kTagEvent, kTagSite, kTagDate, kTagRound, kTagWhite, kTagBlack, kTagResul
 constexpr int kPgnTagSize = 128;
 extern char pgn_tags[kPgnTags][kPgnTagSize];
 void SetPgnTag(int tag, const char* value);  // cut to 127 characters
+// Writes a tag value as it stands between the quotes of a tag pair: a double quote or backslash
+// escaped, so that the value reads back whole.
+void WritePgnTagValue(FILE* out, const char* value);
 // The WhiteElo and BlackElo tag values (at most 127 characters); empty by default.
 extern char white_elo_text[kPgnTagSize];
 extern char black_elo_text[kPgnTagSize];
@@ -27,8 +30,9 @@ void StoreStartPositionText();
 // Sets the game position (block 0) from a FEN text, as "setboard" does: a bad FEN is reported
 // and gives the standard start position; the game record starts at move 1 of the new position
 // (BeginGameRecordAtPosition); the predicted move, the previous line and the end of the old game
-// are dropped; the position becomes the start text.
-void SetGamePositionFromText(const char* fen);
+// are dropped; the position becomes the start text. 1 when the text was taken, 0 when the
+// standard start position stands in its place.
+int SetGamePositionFromText(const char* fen);
 // The game record starts at block 0's position: move number 1, and with Black to move White's
 // first move is recorded as passed (side_to_move ends as Black).
 void BeginGameRecordAtPosition();
@@ -57,6 +61,17 @@ constexpr int kImportNoMovetext = -2;  // the input ended among the tags
 // (kPgnEnd), before the next game's first tag line (kPgnNextGame), at "exit" (kImportExit), or
 // at the end of the input among the tags (kImportNoMovetext). *moves counts the moves played.
 int ImportGameMoves(search_block* tree, FILE* file, int echo, int* moves);
+
+// ---- Board editor and tablebase line ------------------------------------------------------
+
+// Reads editor lines from the command source until "end" or "." and makes the board they set up
+// block 0's position (castle rights derived; an impossible position gives the normal initial
+// position): 1. At the end of input nothing has changed: 0.
+int EditBoardInteractive();
+// Prints the line of best moves the endgame tables give from the block's position with wtm to
+// move (nothing without tables, with castle rights, or for a position they cannot score). The
+// position is left as it was found.
+void ShowTablebaseLine(search_block* tree, int wtm);
 
 // ---- Commands ------------------------------------------------------------------------------
 

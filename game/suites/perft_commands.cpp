@@ -21,3 +21,14 @@ int PerfCommand(search_block*) {
   RunPerf();
   return 1;
 }
+
+// debug: the quiet checking moves of the side to move in the game position.
+int DebugCommand(search_block*) {
+  search_block* tree = search_blocks[0];
+  tree->ply_states[1] = tree->ply_states[0];
+  packed_move* const list = tree->move_buffer;
+  const packed_move* end = GenerateQuietChecks(tree, side_to_move, list);
+  for (const packed_move* m = list; m < end; m++) printf("%s\n", MoveToText(tree, *m, 1, side_to_move));
+  fflush(stdout);
+  return 1;
+}

@@ -4,6 +4,8 @@ score, locate cooks, load a record) with their refusals and faults."""
 import os
 import re
 import shutil
+import stat
+import tempfile
 
 import harness
 from harness import prompt
@@ -244,6 +246,56 @@ def glue_commands_are_refused_while_the_engine_thinks():
     r = s.close()
     t.true("epdshow did not run", "KQkq" not in r.stdout, r.stdout[-500:])
     t.equal("exit code", r.returncode, 0)
+
+
+@t.case
+def a_quit_during_the_analysis_leaves_the_old_output_and_nothing_beside_it():
+    # Under an interface the search reads input: a quit sent during epdpfga's search ends the
+    # program from inside that search.
+    start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - id \"start\";\n"
+    p = harness.Pipe(t.binary, files={"in.epd": start * 2, "out.epd": "old\n"}, timeout=60)
+    for line in ["xboard", "ponder off", "mt 1", "st 30", "epdpfga in.epd out.epd"]:
+        p.send(line)
+    p.expect("PFGA: EPD record: 1   ID: start\n")
+    p.send("quit")
+    r = p.close()
+    t.equal("exit code", r.returncode, 0)
+    t.contains("the records written so far are reported", r.stdout,
+               "Writing out.epd stopped after 0 records; the file is left as it was\n")
+    t.equal("the old output", r.text("out.epd"), "old\n")
+    t.equal("files left", sorted(r.created), ["game.001", "log.001"])
+
+
+@t.case
+def an_output_that_is_a_fifo_is_written_into_and_stays_a_fifo():
+    directory = tempfile.mkdtemp(prefix="tolvin-fifo-")
+    try:
+        fifo = os.path.join(directory, "out.epd")
+        os.mkfifo(fifo, 0o600)
+        # A reader that never waits: the program's open finds it, and what it wrote stays in the
+        # pipe until read here.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            r = harness.run(t.binary, stdin="epdpfdn records.epd %s\n" % fifo, timeout=60,
+                            files={"records.epd": fixture("records.epd")})
+            written = b""
+            while True:
+                try:
+                    chunk = os.read(reader, 65536)
+                except BlockingIOError:
+                    break
+                if not chunk:
+                    break
+                written += chunk
+        finally:
+            os.close(reader)
+        t.equal("exit code", r.returncode, 0)
+        t.true("still a FIFO", stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        t.equal("nothing beside it", sorted(os.listdir(directory)), ["out.epd"])
+        t.equal("the records went through it", written.decode(),
+                fixture("records.normalized.epd"))
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
 
 
 t.main()

@@ -114,30 +114,35 @@ def not_opened(path, reason):
 @t.case
 def new_game_goes_on_when_the_next_pair_cannot_be_opened():
     # logpath typed after start-up, naming a folder that does not exist: the error of the
-    # command, then at the new game the pair cannot be made; the game goes on, and its moves
-    # are still kept for the commands that list and replay them.
+    # command, then at the new game the pair cannot be made; the game goes on without a record,
+    # and the commands that list and replay it say so.
     r = harness.run(t.binary, stdin="ponder off\nsd 1\nlogpath=gone\ne4\nnew\nd4\nhistory\n"
-                    "remove\nhistory\nNf3\nquit\n")
+                    "remove\nNf3\nquit\n")
     t.equal("exit code", r.returncode, 0)
     t.contains("path changed all the same", r.stdout,
                "ERROR -- this must be used on command line only\n")
     t.contains("the new game", r.stdout, prompt(2, "White") + not_opened(
         "gone/game.002", "No such file or directory") + prompt(1))
     t.equal("said once", r.stdout.count("unable to open"), 1)
-    listed = re.findall(r"\n  1  (\S+) +(\S+) *\n", r.stdout)
-    t.equal("history of the second game", [m[0] for m in listed], ["d4"])
-    t.contains("remove replayed the record", r.stdout, "NOTICE: 60 moves to next time control\n"
-               + prompt(1) + "    white       black\n" + prompt(1))
-    t.equal("two replies after the new game", r.stdout.count("\x07Black(1): "), 3)
+    t.contains("history and remove refused", r.stdout,
+               prompt(2) + NO_RECORD + prompt(2) + NO_RECORD + prompt(2))
+    t.equal("two replies after the new game", r.stdout.count("\x07Black(1): "), 2)
+    t.equal("and one after the refusals", r.stdout.count("\x07Black(2): "), 1)
     t.equal("files left", r.created, pair(1))
 
 
 @t.case
 def log_on_that_cannot_open_the_pair_keeps_the_game():
-    r = harness.run(t.binary, stdin="ponder off\nsd 1\ne4\nlogpath gone\nlog on\nhistory\nquit\n")
-    t.contains("message", r.stdout, not_opened("gone/game.002", "No such file or directory"))
-    t.true("the game so far listed", re.search(r"\n  1  e4 +\S+ *\n", r.stdout), r.stdout[-300:])
+    # The game goes on: its record stays in the game file open before, and the moves after the
+    # failed log on are still kept there.
+    r = harness.run(t.binary, stdin="ponder off\nsd 1\ne4\nlogpath gone\nlog on\nd4\nhistory\nquit\n")
+    t.contains("message", r.stdout,
+               "ERROR, unable to open game history file gone/game.002 (No such file or directory), "
+               "going on with the game-history file open before and without a log\n")
+    t.true("the game so far listed", re.search(r"\n  1  e4 +\S+ *\n  2  d4 +\S+ *\n", r.stdout),
+           r.stdout[-300:])
     t.equal("files left", r.created, pair(1))
+    t.equal("the record kept in game.001", len(r.text("game.001").split()), 4)
 
 
 @t.case
@@ -163,9 +168,9 @@ def under_an_interface_the_log_directory_goes_away_between_games():
 
 @t.case
 def without_any_record_the_commands_that_need_one_say_so():
-    # No game file and no unnamed file either (TMPDIR names a folder that does not exist): the
-    # commands that replay or list the game refuse, and the game stands as it was.
-    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "gone", "TMPDIR": "gone"},
+    # No game file from the start: the commands that replay or list the game refuse, and the
+    # game stands as it was.
+    r = harness.run(t.binary, env={"TOLVIN_LOG_PATH": "gone"},
                     stdin="ponder off\nsd 1\ne4\nhistory\nundo\nremove\nreset 1\n"
                     "force Nf6\nsavegame g.pgn\nlog +2\nNf3\nquit\n")
     t.equal("exit code", r.returncode, 0)

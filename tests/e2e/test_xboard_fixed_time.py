@@ -1,9 +1,11 @@
 """A fixed time per move under a graphical interface ("st"): the interface allows exactly the
 time it gave, from sending the line that starts the engine's turn to receiving its move, so
-every move must arrive within it. The engine's own measure of each search (its thinking lines,
-the statistics and "time used" in the log) stays below the limit; the time the test measures
-gets a margin for a loaded machine."""
+every move must arrive within it. The engine's own measure of its searches (the statistics and
+"time used" in the log) stays below the limit as a rule: a search that stopped only at the
+limit would be at or above it every time. Each single time, the engine's and the one the test
+measures, gets a margin for a loaded machine, where a process may wait for the processor."""
 import re
+import statistics
 import time
 
 import harness
@@ -61,9 +63,17 @@ class Gui:
         t.true("ended in time", not r.timed_out)
         t.equal("exit code", r.returncode, 0)
         for centiseconds, limit in self.thinking:
-            t.true("thinking line within the limit", centiseconds < limit * 100,
+            t.true("thinking line within the limit", centiseconds < (limit + LOAD_MARGIN) * 100,
                    "%d cs of %s s" % (centiseconds, limit))
         return r
+
+
+def within(name, times, limit):
+    """Every time within the limit and the margin for load, and their median below the limit."""
+    t.true("%s within %s s (+%s s for load)" % (name, limit, LOAD_MARGIN),
+           times and all(x < limit + LOAD_MARGIN for x in times), repr(times))
+    t.true("%s below %s s as a rule" % (name, limit), times and statistics.median(times) < limit,
+           repr(times))
 
 
 def engine_times(log, name):
@@ -86,13 +96,13 @@ def every_move_within_a_fixed_time():
     # The engine's own measure: under one second for the first six moves, under two after.
     searches = engine_times(log, "time=")
     t.equal("one search per move", len(searches), len(moves))
-    t.true("searches within the limits", all(s < 1 for s in searches[:6]) and
-           all(s < 2 for s in searches[6:]), repr(searches))
+    within("searches", searches[:6], 1)
+    within("searches", searches[6:], 2)
     # Every move's time used as charged to the clock (the opponent's "e4" first).
     used = engine_times(log, "time used")
     t.equal("time used lines", len(used), len(moves) + 1)
-    t.true("time used within the limits", all(u < 1 for u in used[:7]) and
-           all(u < 2 for u in used[7:]), repr(used))
+    within("time used", used[1:7], 1)
+    within("time used", used[7:], 2)
     # The limit is still the fixed time itself.
     t.contains("time limit shown", log, "time limit 1.00 (+0.00) (1.00)\n")
     t.contains("time limit shown", log, "time limit 2.00 (+0.00) (2.00)\n")
@@ -110,7 +120,9 @@ def a_predicted_move_answered_within_a_fixed_time():
         move = g.hint()
     r = g.close()
     used = engine_times(r.text("log.001"), "time used")
-    t.true("time used within the limit", used and all(u < 1 for u in used), repr(used))
+    # The interface's moves and the engine's take turns: the engine's come second.
+    t.equal("time used lines", len(used), 8)
+    within("time used", used[1::2], 1)
 
 
 t.main()

@@ -9,8 +9,9 @@
 // A new family of tables adds its row to egtb_families, with the king pairs drawn per member in
 // the unit tests (a few seconds for all families under the sanitizers) and in the slow tests (the
 // whole slow label runs in every CI run, within minutes). TOLVIN_EGTB_EVERY_PAIR=1 in the
-// environment makes the slow tests check every position of every family; over every pair the
-// check keeps 8 bytes per entry of the member.
+// environment makes the slow tests check every position of every family that CheckMember serves
+// (over every pair it keeps 8 bytes per entry of the member); a family with a check of its own
+// says what it takes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "egtb/egtb.h"
 #include "tests/unit/egtb_reference.h"
 #include "tests/unit/egtb_reference_pawnless.h"
+#include "tests/unit/egtb_reference_pawns.h"
 
 namespace egtb_ref {
 
@@ -51,6 +53,8 @@ inline bool PawnlessRow(int row) {
   return std::string(egtb_table[row].table_name).find('p') == std::string::npos;
 }
 inline MemberReport CheckPawnlessMember(int row, int side, bool slow);
+inline bool PawnRow(int row) { return !PawnlessRow(row); }
+inline MemberReport CheckPawnFamilyMember(int row, int side, bool slow);
 
 inline const EGTBFamily egtb_families[] = {
     {"three men", 1, 5, SmallRuleIndex, 0, 0},
@@ -63,6 +67,14 @@ inline const EGTBFamily egtb_families[] = {
      CheckPawnlessMember},
     {"six men, three against one, without pawns", 266, 345, PawnlessRule, 0, 0, nullptr,
      CheckPawnlessMember},
+    {"five men, two against one, with pawns", 36, 110, PawnRuleOfMen, 0, 0, PawnRow,
+     CheckPawnFamilyMember},
+    {"five men, three against none, with pawns", 111, 145, PawnRuleOfMen, 0, 0, PawnRow,
+     CheckPawnFamilyMember},
+    {"six men, two against two, with pawns", 201, 265, PawnRuleOfMen, 0, 0, nullptr,
+     CheckPawnFamilyMember},
+    {"six men, three against one, with pawns", 346, 440, PawnRuleOfMen, 0, 0, nullptr,
+     CheckPawnFamilyMember},
 };
 
 struct MemberReport {
@@ -106,6 +118,61 @@ inline MemberReport CheckPawnlessMember(int row, int side, bool slow) {
   report.rule_faults = total.rule_faults;
   report.whole_top = true;
   report.first_fault = total.first_fault;
+  return report;
+}
+
+// Tables with pawns of five and six men: whole king pairs with the side-to-move king on files
+// a-d, like men placed as sets, so that no two positions are images of one another, and every
+// pair's indices in a span of their own (see CheckPawnMember). The unit form takes the last king
+// pair, where the largest indices lie, in the member's numbering and unturned (where an
+// en-passant range ends), for six men with the pieces on the two ranks and the pawns on the four
+// ranks where their numbers are largest (a sample that may miss the largest legal index, which
+// can need a man far below to block a check); the slow form every position of every 19th king
+// pair and the last for five men, and of king pairs 0, 1804 and 1805 for six (with
+// TOLVIN_EGTB_EVERY_PAIR=1: every pair for five men, pairs 0, 1, 902, 903, 1804 and 1805 for
+// six).
+inline MemberReport CheckPawnFamilyMember(int row, int side, bool slow) {
+  const EGTBDescriptor& d = egtb_table[row];
+  const std::string name = d.table_name;
+  const bool six = name.size() == 6, turned = TurnedMember(name, side);
+  // A symmetric row's Black-to-move member numbers the board turned, both sides' men alike.
+  const bool symmetric = side == 1 && (d.table_flags & EGTB_SYMMETRIC);
+  const char* every = getenv("TOLVIN_EGTB_EVERY_PAIR");
+  const bool every_pair = every && every[0] == '1';
+  std::vector<int> pairs{EGTB_PAWN_KING_PAIRS - 1};
+  if (slow && six) {
+    pairs =
+        every_pair ? std::vector<int>{0, 1, 902, 903, 1804, 1805} : std::vector<int>{0, 1804, 1805};
+  }
+  if (slow && !six) {
+    for (int p = 0; p < EGTB_PAWN_KING_PAIRS - 1; p += every_pair ? 1 : 19) pairs.push_back(p);
+  }
+  std::vector<PawnKings> kings;
+  for (int p : pairs) {
+    PawnKings k = KingsOfPair(p, turned);
+    k.own_view = turned ? 56 : 0;
+    k.their_view = symmetric ? 56 : 0;
+    kings.push_back(k);
+  }
+  if (turned && !symmetric) kings.push_back(KingsOfPair(EGTB_PAWN_KING_PAIRS - 1, false));
+  if (slow || !six) {
+    for (PawnKings& k : kings) k.own_view = k.their_view = 0;
+  }
+  std::sort(kings.begin(), kings.end());
+  kings.erase(std::unique(kings.begin(), kings.end()), kings.end());
+  const uint64_t rule_every = slow ? 997 : six ? 53 : 101;
+  const int lowest_piece = slow || !six ? 0 : 48, lowest_pawn = slow || !six ? 0 : 24;
+  const PawnMemberReport r =
+      CheckPawnMember(row, side, kings, rule_every, lowest_piece, lowest_pawn);
+  MemberReport report;
+  report.legal = r.legal;
+  report.top = r.top;
+  report.rejected = r.rejected;
+  report.shared = r.shared + r.overlaps;
+  report.flip_faults = r.flip_faults;
+  report.rule_faults = r.rule_faults + (r.rule_checked == 0 ? 1 : 0);
+  report.whole_top = slow || !six;
+  report.first_fault = r.rule_checked == 0 ? "no position compared with the rule" : r.first_fault;
   return report;
 }
 

@@ -154,8 +154,10 @@ TEST_F(ChainTest, ResultsOutsideASearch) {
   for (int i = 0; i < kCommandRows; i++) {
     std::string line = LineFor(i);
     if (line == "end" || line == "quit") continue;  // these end the program
-    if (line == "perf") continue;  // measures for seconds; driven end to end instead
-    if (line == "tt") continue;    // reads standard input; driven end to end instead
+    // perf and the benchmark rows measure for seconds, tt and edit read standard input: all
+    // are driven end to end instead.
+    if (line == "perf" || line.compare(0, 5, "bench") == 0) continue;
+    if (line == "tt" || line == "edit") continue;
     if (line == "analyze") continue;  // searches until told to stop; driven end to end instead
     int want = 1;
     if (line == "." || line == "beep" || line == "bogus" || line == "random" || line == "bk")

@@ -1,7 +1,10 @@
 // Material lookups of the probe: the material tree with registered rows, name parsing, and
 // which rows and sides count as available.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,8 +32,8 @@ int CountNodes(const EGTBMaterialNode* node, int level) {
   return n;
 }
 
-// The tree is built once per program, so one test walks through registration in order.
-TEST(EGTBMaterial, LookupsAfterRegistration) {
+// The tree is built once per program, so one walk goes through registration in order.
+void WalkThroughRegistration() {
   EXPECT_EQ(Find(0, 0, 0, 0, 1, 0, 0, 0, 1, 0), 0) << "no tree yet";
   EGTBBuildMaterialTree();
   EGTBBuildMaterialTree();
@@ -66,6 +69,33 @@ TEST(EGTBMaterial, LookupsAfterRegistration) {
     EXPECT_EQ(EGTBFindTable(swapped), symmetric ? row : -row) << d.table_name;
   }
   EXPECT_EQ(Find(0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+}
+
+// The walk needs a program in which no tree was built yet and no table registered, whatever
+// other tests of this binary did before: the "threadsafe" style starts the binary again for
+// this test alone. The child gathers its failures, repeats them on standard error (where the
+// parent shows them) and exits with 1 when there was one.
+TEST(EGTBMaterial, LookupsAfterRegistration) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::TestPartResultArray results;
+        {
+          testing::ScopedFakeTestPartResultReporter gather(
+              testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+          WalkThroughRegistration();
+        }
+        int failures = 0;
+        for (int i = 0; i < results.size(); i++) {
+          const testing::TestPartResult& result = results.GetTestPartResult(i);
+          if (!result.failed()) continue;
+          failures++;
+          fprintf(stderr, "line %d: %s\n", result.line_number(), result.message());
+        }
+        fflush(nullptr);
+        _Exit(failures != 0 ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // A level built outside the tree, once the tree exists, gets nodes of its own and leaves the
@@ -150,10 +180,10 @@ TEST(EGTBMaterial, AvailabilityAndIndexFunctions) {
   EXPECT_EQ(EGTBPartCount(split, 2), 0);
   EXPECT_FALSE(EGTBIsAvailable(kqkr, 2));
   EXPECT_EQ(EGTBIndexFunction(kqkr, -1), nullptr);
+  // Every row has both index functions.
   for (int row = 1; row <= EGTB_ROWS; row++) {
-    bool built = row <= 35 || std::strchr(egtb_table[row].table_name, 'p') == nullptr;
-    EXPECT_EQ(EGTBIndexFunction(row, 0) != nullptr, built) << row;
-    EXPECT_EQ(EGTBIndexFunction(row, 1) != nullptr, built) << row;
+    EXPECT_NE(EGTBIndexFunction(row, 0), nullptr) << row;
+    EXPECT_NE(EGTBIndexFunction(row, 1), nullptr) << row;
   }
   egtb_table[knkn].file_path[0][0] = nullptr;
   egtb_table[kqkr].file_path[1][0] = nullptr;

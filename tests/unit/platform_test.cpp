@@ -49,28 +49,6 @@ TEST(Platform, FilesAndDirectories) {
   rmdir(directory);
 }
 
-TEST(Platform, UnnamedFilesLeaveNothingBehind) {
-  char directory[] = "/tmp/tolvin-platform-XXXXXX";
-  ASSERT_TRUE(mkdtemp(directory));
-  const char* saved = getenv("TMPDIR");
-  const std::string saved_value = saved ? saved : "";
-  setenv("TMPDIR", directory, 1);
-  FILE* file = OpenUnnamedFile();
-  ASSERT_NE(file, nullptr);
-  // Written and read back, while the directory holds no name for it.
-  EXPECT_EQ(rmdir(directory), 0);
-  fputs("       e4\n", file);
-  rewind(file);
-  char word[16] = "";
-  EXPECT_EQ(fscanf(file, "%15s", word), 1);
-  EXPECT_STREQ(word, "e4");
-  fclose(file);
-  // The directory is gone now: no file can be made.
-  EXPECT_EQ(OpenUnnamedFile(), nullptr);
-  if (saved) setenv("TMPDIR", saved_value.c_str(), 1);
-  else unsetenv("TMPDIR");
-}
-
 TEST(Platform, Programs) {
   const char* exit_three[] = {"sh", "-c", "exit 3", nullptr};
   EXPECT_EQ(RunProgram(exit_three), 3);
