@@ -141,11 +141,14 @@ int SolvedIteration(const search_block* tree) {
   return solution_is_avoid ? !found : found;
 }
 
-// The span of one search: personality changes made meanwhile wait, and are applied when it ends.
+// The span of one search: personality changes made meanwhile wait, and are applied when it ends
+// (no helper thread is inside the tree then). A search may run inside another, as the book's
+// search of its candidates at the root does; once the inner one ends the outer one goes on, and
+// the changes made from then on wait as well: the spans are counted.
 struct search_span {
-  search_span() { search_in_progress = 1; }
+  search_span() { search_in_progress++; }
   ~search_span() {
-    search_in_progress = 0;
+    search_in_progress--;
     ApplyPendingPersonality();
   }
 };

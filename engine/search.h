@@ -124,7 +124,9 @@ void RecordRootLine(search_block* tree, int value, int beta, int move_made);
 
 // Iterative deepening and pondering.
 constexpr int kMaxSolutionMoves = 16;
-// IterativeDeepening runs: the helper threads may be inside the tree. Main thread only.
+// The IterativeDeepening calls running, one inside the other (the book searches its candidates
+// at the root of a search): while not 0 the helper threads may be inside the tree. Main thread
+// only.
 extern int32_t search_in_progress;
 extern int32_t book_move_played;  // the last result came from the opening book
 extern int32_t search_begin_time, search_end_time;
