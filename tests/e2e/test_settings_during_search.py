@@ -1,11 +1,13 @@
 # labels: tsan-e2e
 """Settings changed on a terminal while four threads search: personality rows (the king-safety
 vectors among them), skill, the display switches and the split and output settings while the
-engine thinks, and the predicted move while it ponders. The search goes on and the changes hold
-afterwards exactly as if they had been made before the search. Under ThreadSanitizer (the
-tsan-e2e step) a race ends the program and so fails the case."""
+engine thinks, while it searches its book moves at the root, and the predicted move while it
+ponders. The search goes on and the changes hold afterwards exactly as if they had been made
+before the search. Under ThreadSanitizer (the tsan-e2e step) a race ends the program and so
+fails the case."""
 import re
 
+import bookfile
 import harness
 from harness import prompt
 
@@ -109,6 +111,40 @@ def changes_during_a_four_thread_search_take_effect_cleanly():
     kings = re.compile(r"^kings\.+.*$", re.M)
     t.true("kings' line changed", kings.search(got[3]) and
            kings.search(got[3]).group(0) != kings.search(default.stdout).group(0), got[3])
+
+
+@t.case
+def changes_while_four_threads_search_the_book_moves():
+    made = harness.run(t.binary, stdin="book create openings.pgn 60\nquit\n",
+                       files={"openings.pgn": bookfile.fixture("openings.pgn")}, timeout=120)
+    t.true("book made", "book.bin" in made.files and made.returncode == 0, repr(made))
+    # "book random 0": the book moves are searched by the normal search, inside the search of
+    # the move, with all four threads.
+    s = harness.Session(t.binary, files={"book.bin": made.files["book.bin"]}, timeout=240)
+    for line in ["ansi off", "alarm off", "ponder off", "mt 4", "sd 40", "st 200", "book random 0"]:
+        s.expect(prompt(1))
+        s.send(line)
+    s.expect(prompt(1))
+    s.send("go")
+    s.expect("book moves {e4, d4}\n")
+    s.expect("starting thread 3\n")
+    s.expect("->")
+    lines = KING_SAFETY + ["skill 70", "display nomoves", "display moves", "personality 12 300",
+                           "noise 5000", "output long", "output short"]
+    for line in lines:
+        typed(s, line)
+    s.send("?")
+    s.expect("time used:")
+    s.expect(": ")
+    s.send("personality list")
+    s.expect(prompt(1, "Black"))
+    s.send("quit")
+    r = s.close()
+    t.true("program ends normally", r.returncode == 0 and not r.timed_out, repr(r))
+    t.true("a book move", re.search(r"\nWhite\(1\): (e4|d4) \n", r.stdout), r.stdout[-2000:])
+    reference = harness.run(t.binary, stdin="\n".join(lines + ["personality list", "quit"]) + "\n",
+                            timeout=120)
+    t.equal("personality list", answers(r.stdout, 1)[0], answers(reference.stdout, 1)[0])
 
 
 @t.case
