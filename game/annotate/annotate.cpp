@@ -34,6 +34,7 @@ struct annotation {
   int saved_swindle;
   int32_t saved_depth;
   int32_t saved_fixed_time;
+  int saved_analysis_mode;
   // Per game: the annotated side (1 White, 0 Black, 2 both), and whether a White annotation
   // closed the line of the move numbers early, so that Black's move needs a line of its own.
   int annotated_side;
@@ -476,6 +477,7 @@ void FinishAnnotation(annotation& a) {
   search_depth_limit = a.saved_depth;
   fixed_move_time = a.saved_fixed_time;
   annotating = 0;
+  analysis_mode = a.saved_analysis_mode;
   StoreSetting(&swindle_on, a.saved_swindle);
 }
 
@@ -547,6 +549,10 @@ int AnnotateCommand(search_block*) {
   StoreSetting(&ponder_enabled, 0);
   a.saved_depth = search_depth_limit;
   a.saved_fixed_time = fixed_move_time.load();
+  // Typed from analyze mode, the searches are still the annotation's own: bound by its time and
+  // deaf to typed moves, which would stop an analysis search.
+  a.saved_analysis_mode = analysis_mode;
+  analysis_mode = 0;
   AnnotateGames(a, search_blocks[0]);
   FinishAnnotation(a);
 

@@ -341,4 +341,26 @@ def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
            r.text("short.pgn.can"))
 
 
+
+@t.case
+def an_annotation_typed_in_analyze_mode_keeps_to_its_time_and_refuses_typed_lines():
+    s = harness.Session(t.binary, files={"short.pgn": "1. e4 *\n"}, timeout=120)
+    s.expect(harness.prompt(1))
+    s.send("ponder off")
+    s.expect(harness.prompt(1))
+    s.send("analyze")
+    s.expect("Analyze Mode")
+    s.send("annotate short.pgn w 1-999 0 1")
+    s.expect("Searching all legal moves.")
+    # A move typed now would stop an analysis search; the annotation's search goes on.
+    s.send("e4")
+    s.expect("unrecognized/illegal command: e4\n", timeout=30)
+    # Each search ends at its time; then the analysis goes on after 1. e4.
+    s.expect("1. ... ", timeout=60)
+    s.send("exit")
+    s.expect("analyze complete.")
+    r = s.close()
+    t.true("the output is whole", r.text("short.pgn.can").endswith("\n       * \n"),
+           r.text("short.pgn.can"))
+
 t.main()
