@@ -322,12 +322,18 @@ def bad_commands_and_files():
 
 # ---- While the annotation searches -----------------------------------------------------------
 
-@t.case
-def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
-    s = harness.Session(t.binary, files={"short.pgn": "1. e4 e5 *\n"}, timeout=120)
+def terminal_session(game):
+    """The program at a terminal with pondering off, short.pgn holding game."""
+    s = harness.Session(t.binary, files={"short.pgn": game}, timeout=120)
     s.expect(harness.prompt(1))
     s.send("ponder off")
     s.expect(harness.prompt(1))
+    return s
+
+
+@t.case
+def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
+    s = terminal_session("1. e4 e5 *\n")
     # Three seconds a search and no depth limit: long enough to type into.
     s.send("annotate short.pgn wb 1-999 0.5 3")
     s.expect("Searching all legal moves.")
@@ -341,13 +347,9 @@ def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
            r.text("short.pgn.can"))
 
 
-
 @t.case
 def an_annotation_typed_in_analyze_mode_keeps_to_its_time_and_refuses_typed_lines():
-    s = harness.Session(t.binary, files={"short.pgn": "1. e4 *\n"}, timeout=120)
-    s.expect(harness.prompt(1))
-    s.send("ponder off")
-    s.expect(harness.prompt(1))
+    s = terminal_session("1. e4 *\n")
     s.send("analyze")
     s.expect("Analyze Mode")
     s.send("annotate short.pgn w 1-999 0 1")
