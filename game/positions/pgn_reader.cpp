@@ -3,6 +3,7 @@
 // (comments, variations) that are skipped or looked into for a move-like word.
 #include "game/positions/pgn_reader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -131,7 +132,7 @@ bool NextWord(size_t* start, size_t* length, bool in_group) {
   }
   size_t j = i + 1;
   if (!in_group && line[i] != '{' && line[i] != '(') {
-    while (j < line.size() && !IsBlank(line[j]) && !strchr("{(;", line[j])) j++;
+    while (j < line.size() && !IsBlank(line[j]) && line[j] != '{' && line[j] != '(' && line[j] != ';') j++;
   } else {
     while (j < line.size() && !IsBlank(line[j])) j++;
   }
@@ -203,7 +204,7 @@ void ReadPlayValue() {
   if (play == std::string::npos || play > close) return;
   size_t k = play + 4;
   while (k < close && IsBlank(line[k])) k++;
-  pgn_play_value = atoi(line.c_str() + k);
+  pgn_play_value = WordNumber(line.c_str() + k, INT32_MIN, INT32_MAX);
 }
 
 // A group: a comment or variation that begins with the word at start. Its brackets are counted
@@ -218,7 +219,7 @@ int SkipGroup(FILE* file, size_t start, size_t length, char* token) {
     size_t end = length;
     for (size_t k = 0; k < length; k++) {
       const char c = word[k];
-      if (!c || !strchr("{}()[]", c)) continue;
+      if (c != '{' && c != '}' && c != '(' && c != ')' && c != '[' && c != ']') continue;
       word[k] = ' ';
       if (c == '{') comment++;
       else if (c == '}') comment -= comment > 0;
