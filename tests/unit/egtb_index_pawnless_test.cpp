@@ -6,9 +6,12 @@
 // table, on ranks 7-8 here, whole in the slow tests).
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "egtb/egtb.h"
 #include "tests/unit/egtb_reference_pawnless.h"
@@ -102,6 +105,22 @@ TEST_F(EGTBIndexPawnless, KnownIndices) {
     // Neither the en-passant square nor the flip is read.
     EXPECT_EQ(Index(c.fn, c.white, c.black, 20, 1), c.index) << c.white << " / " << c.black;
   }
+}
+
+// Knights placed beside a king: a side-to-move king a knight's move from the other king stands
+// on no knight square and reduces nothing; elsewhere it reduces the knights above it and the
+// range. Knights a1, b1, h8 beside e5: table numbers 0, 1 and 54 (nine squares below h8 are
+// e5's or a knight's move from it); pair offsets from the reference's own tables.
+TEST_F(EGTBIndexPawnless, KnightsBesideAKingAKnightsMoveAway) {
+  const egtb_ref::SmallRule& rule = egtb_ref::Rule();
+  auto offset = [&](int first, int second) {
+    return uint64_t(rule.offsets3[0][2][2][2][size_t(rule.pair[0][first][second])]);
+  };
+  const int d2 = 11, d3 = 19, e5 = 36;
+  EXPECT_EQ(Index(EGTBIndex_knnnk_wtm, "Kd3 Na1 Nb1 Nh8", "Ke5"),
+            offset(d3, e5) + 54 * 53 * 52 / 6);
+  EXPECT_EQ(Index(EGTBIndex_knnnk_wtm, "Kd2 Na1 Nb1 Nh8", "Ke5"),
+            offset(d2, e5) + 53 * 52 * 51 / 6);
 }
 
 // A function of one white set reads Black's piece from that piece's slot and nothing else:
@@ -420,20 +439,40 @@ TEST_F(EGTBIndexPawnless, WholeKingPairs) {
       {"knnkn", 0, 2},  {"kbnkr", 10, 27},  {"kbnnk", 18, 28},   {"krbnk", 27, 63},
       {"knnknn", 10, 20}, {"kqrkbn", 9, 39}, {"knnnkn", 2, 19},  {"kqrbkn", 0, 7},
   };
+  struct Job {
+    std::string name;
+    int row, side, first, second;
+    egtb_ref::PairReport report;
+  };
+  std::vector<Job> jobs;
   for (const auto& c : cases) {
     int row = 0;
     for (int r = 1; r <= EGTB_ROWS; r++) {
       if (std::string(egtb_table[r].table_name) == c.name) row = r;
     }
     ASSERT_NE(row, 0) << c.name;
-    for (int side = 0; side < 2; side++) {
-      SCOPED_TRACE(std::string(c.name) + (side ? " btm" : " wtm"));
-      // The six-man pairs take their men above the third rank, to stay within seconds.
-      int lowest = std::strlen(c.name) == 6 ? 24 : 0;
-      egtb_ref::PairReport r = egtb_ref::CheckPawnlessPair(row, side, c.first, c.second, lowest);
-      EXPECT_GT(r.legal, 0u);
-      EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span, 0u) << r.first_fault;
-    }
+    for (int side = 0; side < 2; side++) jobs.push_back({c.name, row, side, c.first, c.second, {}});
+  }
+  // The members run on up to eight threads, so that the sanitizer run stays within seconds.
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < std::max(1u, std::min(8u, std::thread::hardware_concurrency())); w++) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < jobs.size();) {
+        Job& j = jobs[i];
+        // The six-man pairs take their men above the third rank.
+        const int lowest = j.name.size() == 6 ? 24 : 0;
+        j.report = egtb_ref::CheckPawnlessPair(j.row, j.side, j.first, j.second, lowest);
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(j.name + (j.side ? " btm" : " wtm"));
+    const egtb_ref::PairReport& r = j.report;
+    EXPECT_GT(r.legal, 0u);
+    EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span + r.flip_faults, 0u)
+        << r.first_fault;
   }
 }
 
