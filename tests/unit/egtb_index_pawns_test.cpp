@@ -155,8 +155,9 @@ TEST_F(EGTBIndexPawns, SideToMoveKingOnPawnSquares) {
 }
 
 // Where no pawn of the side to move stands beside the pawn that stepped, the en-passant square
-// is ignored; one that no double step can have left is outside the domain; members whose sides
-// do not both have pawns never read it.
+// is ignored, whatever stands on the squares it passed; one that no double step can have left,
+// with a pawn beside it, is outside the domain; members whose sides do not both have pawns
+// never read it.
 TEST_F(EGTBIndexPawns, EnPassantSquares) {
   struct {
     EGTBIndexFn fn;
@@ -188,6 +189,12 @@ TEST_F(EGTBIndexPawns, EnPassantSquares) {
       {EGTBIndex_knpknp_btm, "Kb1 Nf3 Pc4", "Kg6 Ne7 Ph4", "c3", false},
       {EGTBIndex_knpknp_wtm, "Kb1 Nf3 Pc2", "Kg6 Nd7 Pe5", "e6", false},
       {EGTBIndex_kppkpp_wtm, "Kd1 Pb5 Ph4", "Kf8 Pa5 Pc7", "a3", true},  // wrong rank
+      // No pawn beside, and the squares the pawn passed not empty either (a position set up
+      // with a pawn on the square the other came from keeps its en-passant square).
+      {EGTBIndex_kppkpp_wtm, "Ka1 Pa2 Pb2", "Kh8 Pd5 Pd7", "d6", false},
+      {EGTBIndex_kppkp_btm, "Kh1 Pe2 Pe4", "Ka8 Pa4", "e3", false},
+      {EGTBIndex_kpppkp_btm, "Ka1 Pe3 Pe4 Ph2", "Kg8 Pa4", "e3", false},
+      {EGTBIndex_knpkp_wtm, "Kc2 Nd6 Pa2", "Ka7 Pd5", "d6", false},
   };
   for (const auto& c : ignored) {
     SCOPED_TRACE(std::string(c.white) + " / " + c.black + " ep " + c.ep);
