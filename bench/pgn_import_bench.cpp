@@ -3,6 +3,10 @@
 // PGN reader, the move reader and MakeGameMove. Prints games and moves per second for files of
 // 2,500, 5,000 and 10,000 games: equal rates mean the import is linear in the file size.
 //   tolvin_pgn_import_bench [games] [directory]
+// With "write" it only writes a file of random games, for timing book creation with the program
+// itself: database style (the seven tags and the ratings, movetext in lines of at most 80
+// characters, no comments), or with "server" as the import figures use them.
+//   tolvin_pgn_import_bench write <games> <file> [server]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +29,9 @@ uint32_t NextRandom() {
   return static_cast<uint32_t>(random_state >> 32);
 }
 
-// One random legal game from the start position, as PGN text.
-std::string RandomGame(search_block* tree, int number) {
+// One random legal game from the start position, as PGN text: server style (clock comments,
+// half the games on one line, server tags), or database style.
+std::string RandomGame(search_block* tree, int number, bool server = true) {
   start_position_text[0] = 0;
   SetupStartPosition(tree);
   tree->ply_states[1] = tree->ply_states[0];
@@ -53,13 +58,18 @@ std::string RandomGame(search_block* tree, int number) {
     char word[64];
     clock[wtm] -= NextRandom() % 300;
     const int seconds = clock[wtm] > 0 ? clock[wtm] / 100 : 0;
-    snprintf(word, sizeof word, wtm ? "%d. %s { [%%clk 0:%02d:%02d] } " : "%d... %s { [%%clk 0:%02d:%02d] } ",
-             ply / 2 + 1, MoveToText(tree, move, 0, wtm), seconds / 60, seconds % 60);
+    if (server)
+      snprintf(word, sizeof word, wtm ? "%d. %s { [%%clk 0:%02d:%02d] } " : "%d... %s { [%%clk 0:%02d:%02d] } ",
+               ply / 2 + 1, MoveToText(tree, move, 0, wtm), seconds / 60, seconds % 60);
+    else if (wtm)
+      snprintf(word, sizeof word, "%d. %s ", ply / 2 + 1, MoveToText(tree, move, 0, wtm));
+    else
+      snprintf(word, sizeof word, "%s ", MoveToText(tree, move, 0, wtm));
     MakeGameMove(tree, move, wtm);
     tree->ply_states[1] = tree->ply_states[0];
     wtm ^= 1;
     // Half the games on one line, as servers write them; the others in lines of 80 or less.
-    if (number % 2 && line.size() + strlen(word) > 80) {
+    if ((number % 2 || !server) && line.size() + strlen(word) > 80) {
       movetext += line + "\n";
       line.clear();
     }
@@ -67,6 +77,15 @@ std::string RandomGame(search_block* tree, int number) {
   }
   movetext += line + result + "\n";
   char tags[1024];
+  if (!server) {
+    snprintf(tags, sizeof tags,
+             "[Event \"Club championship\"]\n[Site \"Town %d\"]\n[Date \"2019.%02d.%02d\"]\n[Round \"%d\"]\n"
+             "[White \"Player, A%d\"]\n[Black \"Player, B%d\"]\n[Result \"%s\"]\n[WhiteElo \"%d\"]\n"
+             "[BlackElo \"%d\"]\n[ECO \"A%02d\"]\n\n",
+             number % 50, 1 + number % 12, 1 + number % 28, 1 + number % 9, number % 997, (number * 7) % 991,
+             result, 1800 + number % 900, 1850 + number % 800, number % 100);
+    return tags + movetext + "\n";
+  }
   snprintf(tags, sizeof tags,
            "[Event \"Rated Blitz game\"]\n[Site \"https://example.org/%08d\"]\n"
            "[Date \"2024.01.%02d\"]\n[Round \"-\"]\n[White \"player%d\"]\n[Black \"player%d\"]\n"
@@ -113,6 +132,26 @@ import_figures ImportFile(search_block* tree, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && !strcmp(argv[1], "write")) {
+    const int count = atoi(argv[2]);
+    const bool server = argc > 4 && !strcmp(argv[4], "server");
+    BuildAllBitboardTables();
+    search_block* tree = AllocateBlockZero();
+    FILE* out = fopen(argv[3], "w");
+    if (!out) {
+      printf("cannot create %s\n", argv[3]);
+      return 1;
+    }
+    long bytes = 0;
+    for (int i = 0; i < count; i++) {
+      const std::string game = RandomGame(tree, i, server);
+      fputs(game.c_str(), out);
+      bytes += static_cast<long>(game.size());
+    }
+    fclose(out);
+    printf("wrote %d random games, %.1f MB, to %s\n", count, bytes / 1e6, argv[3]);
+    return 0;
+  }
   const int total = argc > 1 ? atoi(argv[1]) : 10000;
   const std::string directory = argc > 2 ? argv[2] : "/tmp";
   BuildAllBitboardTables();

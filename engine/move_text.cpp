@@ -11,13 +11,18 @@ namespace {
 
 constexpr int kScratchPly = kMaxPly + 1;
 const char kPieceLetters[] = " PNBRQK";
-const char kReadLetters[] = "  PpNnBbRrQqKk";
 
 // Piece code of a letter of either case, 0 when it names no piece.
 int LetterKind(char c) {
-  if (c == ' ' || c == 0) return 0;
-  const char* at = strchr(kReadLetters, c);
-  return at ? static_cast<int>(at - kReadLetters) / 2 : 0;
+  switch (c) {
+    case 'P': case 'p': return kPawn;
+    case 'N': case 'n': return kKnight;
+    case 'B': case 'b': return kBishop;
+    case 'R': case 'r': return kRook;
+    case 'Q': case 'q': return kQueen;
+    case 'K': case 'k': return kKing;
+    default: return 0;
+  }
 }
 
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
@@ -45,11 +50,18 @@ bool Fits(const MovePattern& want, packed_move m) {
 }
 
 // The legal moves at the scratch ply that fit the pattern; returns how many, the first in *found.
+// A pattern that names the target square of a man other than the king looks only at the moves
+// onto that square; any other pattern at every move of the position.
 int MatchLegalMoves(search_block* tree, int wtm, const MovePattern& want, bool exact_promotion,
                     packed_move* found) {
   packed_move list[kMaxMovesPerPosition];
-  packed_move* end = GenerateCaptures(tree, kScratchPly, wtm, list);
-  end = GenerateQuietMoves(tree, kScratchPly, wtm, end);
+  packed_move* end;
+  if (want.piece >= kPawn && want.piece <= kQueen && want.to_file >= 0 && want.to_rank >= 0) {
+    end = GenerateMovesOntoSquare(tree, kScratchPly, wtm, want.piece, want.to_rank * 8 + want.to_file, list);
+  } else {
+    end = GenerateCaptures(tree, kScratchPly, wtm, list);
+    end = GenerateQuietMoves(tree, kScratchPly, wtm, end);
+  }
   int count = 0;
   for (packed_move* m = list; m < end; m++) {
     if (!Fits(want, *m)) continue;
@@ -121,6 +133,7 @@ const char* const kShortCastles[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"
 const char* const kLongCastles[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
 
 int CastlingForm(const char* text) {
+  if (text[0] != 'o' && text[0] != 'O' && text[0] != '0') return 0;
   for (const char* form : kShortCastles)
     if (!strcmp(text, form)) return 1;
   for (const char* form : kLongCastles)

@@ -385,3 +385,49 @@ int IsLegalMove(search_block* tree, int ply, int wtm, packed_move move) {
   }
   return 0;
 }
+
+packed_move* GenerateMovesOntoSquare(const search_block* tree, int ply, int wtm, int piece, int to,
+                                     packed_move* list) {
+  if (piece < kPawn || piece > kQueen) return list;
+  const position_record& p = tree->position;
+  const int code = p.board[to];
+  if (code && (code > 0) == (wtm == kWhite)) return list;  // an own man stands there
+  const int captured = code < 0 ? -code : code;
+  const bitboard* own = p.side_bitboards[wtm];
+  const bitboard occupied = p.side_bitboards[kWhite][0] | p.side_bitboards[kBlack][0];
+  if (piece != kPawn) {
+    bitboard from_set = piece == kKnight ? knight_attacks[to]
+                        : piece == kBishop ? BishopAttacks(to, occupied)
+                        : piece == kRook   ? RookAttacks(to, occupied)
+                                           : QueenAttacks(to, occupied);
+    for (from_set &= own[piece]; from_set; from_set &= from_set - 1)
+      *list++ = PackMove(LowestSetBit(from_set), to, piece, captured, 0);
+    return list;
+  }
+  const bitboard pawns = own[kPawn];
+  const bool last_rank = RankOf(to) == (wtm ? 7 : 0);
+  auto emit = [&](int from, int taken) {
+    if (!last_rank) {
+      *list++ = PackMove(from, to, kPawn, taken, 0);
+      return;
+    }
+    for (int promote = kQueen; promote >= kKnight; promote--) *list++ = PackMove(from, to, kPawn, taken, promote);
+  };
+  const int back = wtm ? -8 : 8;
+  if (!code) {
+    const int from = to + back;
+    if (from >= 0 && from < 64) {
+      if (pawns & set_mask[from]) {
+        emit(from, 0);
+      } else if (!p.board[from] && RankOf(to) == (wtm ? 3 : 4) && (pawns & set_mask[from + back])) {
+        emit(from + back, 0);
+      }
+    }
+  }
+  const int ep = tree->ply_states[ply].ep_square;
+  if (code || (ep && to == ep)) {
+    for (bitboard from_set = pawn_attacks[wtm ^ 1][to] & pawns; from_set; from_set &= from_set - 1)
+      emit(LowestSetBit(from_set), code ? captured : (last_rank ? 0 : kPawn));
+  }
+  return list;
+}

@@ -23,6 +23,12 @@ inline int IsSquareAttacked(const search_block* tree, int square, int side) {
 packed_move* GenerateCaptures(const search_block* tree, int ply, int wtm, packed_move* list);
 packed_move* GenerateQuietMoves(const search_block* tree, int ply, int wtm, packed_move* list);
 packed_move* GenerateEvasions(const search_block* tree, int ply, int wtm, packed_move* list);
+// The pseudo-legal moves of a pawn, knight, bishop, rook or queen (piece) of wtm onto the square
+// to, exactly as the two generators above give them (a pawn reaching the last rank as its four
+// promotions); the move readers use it to look at one square instead of every move. The list
+// needs room for 64 moves.
+packed_move* GenerateMovesOntoSquare(const search_block* tree, int ply, int wtm, int piece, int to,
+                                     packed_move* list);
 int IsPinnedToKing(const search_block* tree, int square, int wtm);
 // Every man of side wtm pinned to its king (the only man between it and an enemy slider).
 bitboard PinnedMen(const position_record& position, int wtm);

@@ -101,8 +101,7 @@ void InitializeProgram() {
   glue_pause_hook = GluePause;
   EGStartup();
   block0->move_bounds[1] = block0->move_buffer;
-  // SEAM(book): open book.bin ("rb+", else "rb"), books.bin and bookc.bin in book_path with
-  // their messages, and check the version stamp of book.bin.
+  OpenBookFiles();
   OpenNextLogPair(0);
   AllocateHashTables();
   AllocateSplitBlocks(0);

@@ -335,8 +335,7 @@ void PlayEngineMove(search_block* tree, int r, packed_move move, int value) {
   }
   if (learning_on && moves_out_of_book && !game_learn_value)
     LearnBook(previous_value, previous_variation.path_depth + 2);
-  // SEAM(book learning): while book_moves_recorded is below 63, append the last book lookup's
-  // cluster offset, key and number of choices to the game's book-move arrays.
+  RecordBookMove();
   if (tournament_mode) {
     snprintf(command_line, sizeof(command_line), "clock");
     Option(tree);

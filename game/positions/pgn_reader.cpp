@@ -131,7 +131,7 @@ bool NextWord(size_t* start, size_t* length, bool in_group) {
   }
   size_t j = i + 1;
   if (!in_group && line[i] != '{' && line[i] != '(') {
-    while (j < line.size() && !IsBlank(line[j]) && !strchr("{(;", line[j])) j++;
+    while (j < line.size() && !IsBlank(line[j]) && line[j] != '{' && line[j] != '(' && line[j] != ';') j++;
   } else {
     while (j < line.size() && !IsBlank(line[j])) j++;
   }
@@ -218,7 +218,7 @@ int SkipGroup(FILE* file, size_t start, size_t length, char* token) {
     size_t end = length;
     for (size_t k = 0; k < length; k++) {
       const char c = word[k];
-      if (!c || !strchr("{}()[]", c)) continue;
+      if (c != '{' && c != '}' && c != '(' && c != ')' && c != '[' && c != ']') continue;
       word[k] = ' ';
       if (c == '{') comment++;
       else if (c == '}') comment -= comment > 0;

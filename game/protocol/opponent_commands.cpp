@@ -29,9 +29,6 @@ const titled_player kTitledPlayers[] = {
     {kListIM, "playing an IM!\n", 4, 9, 5},
 };
 
-// The book file opened for a special player, kept so that the next one closes it.
-FILE* player_book = nullptr;
-
 char* CopyText(const char* text) {
   const size_t size = strlen(text) + 1;
   char* copy = static_cast<char*>(malloc(size));

@@ -38,8 +38,9 @@ void RunBenchmark(int offset);
 struct book_handles {
   FILE* book;
   FILE* selection;
-  FILE* books;     // books_file and computer_book_file as they were, to tell the change
-  FILE* computer;
+  FILE* books;     // books_file, computer_book_file and player_book as they were, to tell the
+  FILE* computer;  // change
+  FILE* player;
 };
 book_handles SetBooksAside();
 void RestoreBooks(const book_handles& saved);

@@ -247,7 +247,7 @@ struct search_limits {
 }  // namespace
 
 book_handles SetBooksAside() {
-  const book_handles saved = {book_file, selection_book, books_file, computer_book_file};
+  const book_handles saved = {book_file, selection_book, books_file, computer_book_file, player_book};
   book_file = nullptr;
   selection_book = nullptr;
   return saved;
@@ -255,7 +255,7 @@ book_handles SetBooksAside() {
 
 void RestoreBooks(const book_handles& saved) {
   const bool changed = book_file || selection_book || books_file != saved.books ||
-                       computer_book_file != saved.computer;
+                       computer_book_file != saved.computer || player_book != saved.player;
   if (!changed) {
     book_file = saved.book;
     selection_book = saved.selection;
@@ -263,7 +263,7 @@ void RestoreBooks(const book_handles& saved) {
   }
   if (saved.book && saved.book != book_file) fclose(saved.book);
   const bool alias = saved.selection == saved.book || saved.selection == saved.books ||
-                     saved.selection == saved.computer;
+                     saved.selection == saved.computer || saved.selection == saved.player;
   if (saved.selection && !alias && saved.selection != selection_book) fclose(saved.selection);
 }
 

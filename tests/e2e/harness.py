@@ -29,7 +29,7 @@ Running the program
     The same, but standard input, output and error are a pseudo-terminal, for tests that need
     the program to see a terminal. Echo and output "\\r\\n" translation are switched off, so
     what is read is exactly what the program wrote. ``expect(text)`` waits until the output
-    (since the last expect) holds ``text`` and returns that output up to and including it (without the processor report);
+    (since the last expect) holds ``text`` and returns that output up to and including it (without the processor report and the no-book report);
     ``send(line)`` types a line (a line feed is added); ``send_eof()`` types the end-of-file
     character; ``close()`` sends the end of file, waits for the program and returns a
     ``Result`` (its ``stdout`` is all the output).
@@ -45,8 +45,9 @@ Results
 -------
 ``Result.stdout``, ``.stderr`` (text, undecodable bytes replaced), ``.returncode``,
 ``.raw_stdout`` (standard output as printed; ``stdout`` is the same without the one report of
-the machine's processors that start-up prints once, see ``THREADS_REPORT``, and without the EPD
-Kit's start-up line ``KIT_LINE``),
+the machine's processors that start-up prints once, see ``THREADS_REPORT``, without the EPD
+Kit's start-up line ``KIT_LINE``, and without the start-up lines that say no book was found,
+see ``NO_BOOK_REPORT``),
 ``.timed_out``, ``.dir`` (the directory, removed afterwards unless ``keep``), ``.files``
 (relative path -> bytes for every file left, given ones included), ``.given`` (the paths that
 were written before the start), ``.created`` (sorted paths not given), ``.text(path)``
@@ -89,10 +90,17 @@ THREADS_REPORT = re.compile(
 # The line the EPD Kit prints once at start-up, before the banner.
 KIT_LINE = "EPD Kit revision date: 1996.04.21\n"
 
+# What start-up prints when the book directory holds no book (book.bin and books.bin missing).
+NO_BOOK_REPORT = re.compile(
+    r"unable to open book file \[[^\]\n]*/book\.bin\]\.\nbook is disabled\n"
+    r"unable to open book file \[[^\]\n]*/books\.bin\]\.\n")
+
 
 def without_threads_report(text):
-    """The text with its first processor report and the EPD Kit's start-up line taken out."""
-    return THREADS_REPORT.sub("", text, count=1).replace(KIT_LINE, "", 1)
+    """The text with its first processor report, the EPD Kit's start-up line and the start-up
+    report of a missing book taken out."""
+    text = THREADS_REPORT.sub("", text, count=1).replace(KIT_LINE, "", 1)
+    return NO_BOOK_REPORT.sub("", text, count=1)
 
 
 def prompt(number, side="White"):

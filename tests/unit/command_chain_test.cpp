@@ -137,6 +137,7 @@ TEST_F(ChainTest, ResultsDuringASearch) {
         want = 0;  // commands only in xboard mode
       if (line == "new") want = 3;
       if (line == "time") want = 2;  // the console form
+      if (line == "zz create") want = 2;  // book creation resets the position: not in a search
       testing::internal::CaptureStdout();
       int result = RunLine(line);
       testing::internal::GetCapturedStdout();
