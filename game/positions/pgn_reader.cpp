@@ -3,6 +3,7 @@
 // (comments, variations) that are skipped or looked into for a move-like word.
 #include "game/positions/pgn_reader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,7 +204,7 @@ void ReadPlayValue() {
   if (play == std::string::npos || play > close) return;
   size_t k = play + 4;
   while (k < close && IsBlank(line[k])) k++;
-  pgn_play_value = atoi(line.c_str() + k);
+  pgn_play_value = WordNumber(line.c_str() + k, INT32_MIN, INT32_MAX);
 }
 
 // A group: a comment or variation that begins with the word at start. Its brackets are counted

@@ -1,6 +1,5 @@
 // Material lookups of the probe: the material tree with registered rows, name parsing, and
 // which rows and sides count as available.
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "egtb/egtb.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -72,31 +72,8 @@ void WalkThroughRegistration() {
 }
 
 // The walk needs a program in which no tree was built yet and no table registered, whatever
-// other tests of this binary did before: the "threadsafe" style starts the binary again for
-// this test alone. The child gathers its failures, repeats them on standard error (where the
-// parent shows them) and exits with 1 when there was one.
-TEST(EGTBMaterial, LookupsAfterRegistration) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        testing::TestPartResultArray results;
-        {
-          testing::ScopedFakeTestPartResultReporter gather(
-              testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-          WalkThroughRegistration();
-        }
-        int failures = 0;
-        for (int i = 0; i < results.size(); i++) {
-          const testing::TestPartResult& result = results.GetTestPartResult(i);
-          if (!result.failed()) continue;
-          failures++;
-          fprintf(stderr, "line %d: %s\n", result.line_number(), result.message());
-        }
-        fflush(nullptr);
-        _Exit(failures != 0 ? 1 : 0);
-      },
-      testing::ExitedWithCode(0), "");
-}
+// other tests of this binary did before.
+TEST(EGTBMaterial, LookupsAfterRegistration) { testing_support::ExpectInFreshProcess(WalkThroughRegistration); }
 
 // A level built outside the tree, once the tree exists, gets nodes of its own and leaves the
 // tree as it was; counts that a node cannot hold get no node.

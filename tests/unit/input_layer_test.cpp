@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "tests/support/fresh_process.h"
 #include "tests/unit/terminal_pair.h"
 
 namespace {
@@ -97,20 +98,23 @@ TEST_F(InputTest, OverLongLineIsCutAndItsRestDropped) {
 }
 
 TEST_F(InputTest, FileTextNeverCarriesOverToStandardInput) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "typed\npar", 9), 9);
-  ReplaceStdin(fds[0]);
-  // Standard input has a line and a part of one waiting when a file takes over.
-  EXPECT_EQ(Read(1).text, "typed");
-  SetCommandSourceFile(TextFile("f1\nf2\n"));
-  EXPECT_EQ(Read(1).text, "f1");
-  // Leaving the file (exit) drops its rest and brings standard input's text back.
-  ReturnToStandardInput();
-  ASSERT_EQ(write(fds[1], "t\n", 2), 2);
-  EXPECT_EQ(Read(1).text, "part");
-  close(fds[0]);
-  close(fds[1]);
+  // Needs the program as it starts, whatever other tests of this binary did before.
+  testing_support::ExpectInFreshProcess([this] {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "typed\npar", 9), 9);
+    ReplaceStdin(fds[0]);
+    // Standard input has a line and a part of one waiting when a file takes over.
+    EXPECT_EQ(Read(1).text, "typed");
+    SetCommandSourceFile(TextFile("f1\nf2\n"));
+    EXPECT_EQ(Read(1).text, "f1");
+    // Leaving the file (exit) drops its rest and brings standard input's text back.
+    ReturnToStandardInput();
+    ASSERT_EQ(write(fds[1], "t\n", 2), 2);
+    EXPECT_EQ(Read(1).text, "part");
+    close(fds[0]);
+    close(fds[1]);
+  });
 }
 
 TEST_F(InputTest, ReplacedFileIsClosedWithItsText) {
@@ -148,17 +152,20 @@ TEST_F(InputTest, PollingOnAPipe) {
 }
 
 TEST_F(InputTest, RedirectedInputIsNeverPolledAtTheConsole) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ReplaceStdin(fds[0]);
-  ASSERT_EQ(write(fds[1], "e4\n", 3), 3);
-  EXPECT_EQ(InputWaiting(), 0);
-  EXPECT_EQ(Read(0).result, 0);
-  server_mode = 1;
-  EXPECT_EQ(InputWaiting(), 1);
-  EXPECT_EQ(Read(0).text, "e4");
-  close(fds[0]);
-  close(fds[1]);
+  // Needs the program as it starts, whatever other tests of this binary did before.
+  testing_support::ExpectInFreshProcess([this] {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ReplaceStdin(fds[0]);
+    ASSERT_EQ(write(fds[1], "e4\n", 3), 3);
+    EXPECT_EQ(InputWaiting(), 0);
+    EXPECT_EQ(Read(0).result, 0);
+    server_mode = 1;
+    EXPECT_EQ(InputWaiting(), 1);
+    EXPECT_EQ(Read(0).text, "e4");
+    close(fds[0]);
+    close(fds[1]);
+  });
 }
 
 TEST_F(InputTest, PollingOnAPseudoTerminal) {

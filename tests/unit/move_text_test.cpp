@@ -31,12 +31,14 @@ TEST(MoveText, RoundTripsForEveryLegalMove) {
       "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
       "8/8/8/KPp4r/8/8/8/4k3 w - c6",
       "4k3/8/8/8/8/1N3N2/8/1N2K2N w - -",  // four knights that reach d2 and other squares
-      "7k/8/8/8/R6R/8/8/R3K2R w KQ -",
-      "4k3/1Q1Q1Q2/8/1Q3Q2/8/1Q1Q1Q2/8/4K3 w - -",
+      "1k6/8/8/8/R6R/8/8/R3K2R w KQ -",  // four rooks with castling
+      "7k/1Q1Q1Q2/8/1Q3Q2/8/1Q1Q1Q2/8/4K3 w - -",  // eight queens: three-way ambiguities
   };
   int checked = 0;
   for (const char* fen : fens) {
-    search_block* tree = SetFen(fen);
+    search_block* tree = testing_support::Block();
+    ASSERT_EQ(SetPositionFromFen(tree, fen), 1) << fen;  // a refused position would test nothing
+    tree->ply_states[1] = tree->ply_states[0];
     const int wtm = side_to_move;
     std::vector<packed_move> moves = Legal(tree, 0, wtm);
     for (packed_move first : moves) {

@@ -200,10 +200,11 @@ TEST(PgnReader, LongLinesCrlfAndByteOrderMark) {
   EXPECT_STREQ(pgn_tags[kTagEvent], "crlf");
 }
 
-// A "play" comment right after a move gives pgn_play_value for that move only.
+// A "play" comment right after a move gives pgn_play_value for that move only; a number too
+// large for the value is held at its largest.
 TEST(PgnReader, PlayValue) {
-  PgnFile pgn("e4 {play 7} e5 {no number here} Nf3 { play  25 percent }\n");
-  const int want[] = {7, 0, 25};
+  PgnFile pgn("e4 {play 7} e5 {no number here} Nf3 { play  25 percent } Nc6 {play 99999999999999999999}\n");
+  const int want[] = {7, 0, 25, 2147483647};
   for (int value : want) {
     ASSERT_EQ(ReadPgnToken(pgn.file, kPgnMoves), kPgnToken);
     EXPECT_EQ(pgn_play_value, value) << command_line;

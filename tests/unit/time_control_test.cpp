@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "tests/support/engine_setup.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -38,28 +39,31 @@ class TimeControl : public ::testing::Test {
 }  // namespace
 
 TEST(TimeControlDefaults, SettingsBeforeAnyCommand) {
-  const struct {
-    const char* name;
-    int32_t value, expected;
-  } cases[] = {
-      {"clock_left[0]", clock_left[0], 180000},   {"clock_left[1]", clock_left[1], 180000},
-      {"moves_to_control[0]", moves_to_control[0], 60},
-      {"moves_to_control[1]", moves_to_control[1], 60},
-      {"control_moves", control_moves, 60},       {"control_time", control_time, 180000},
-      {"second_control_moves", second_control_moves, 30},
-      {"second_control_time", second_control_time, 90000},
-      {"clock_increment", clock_increment, 0},    {"time_control_kind", time_control_kind, 0},
-      {"operator_reserve", operator_reserve, 0},  {"time_surplus", time_surplus, 0},
-      {"usage_percent", usage_percent, 0},        {"timebook_factor", timebook_factor, 0},
-      {"timebook_span", timebook_span, 0},        {"fixed_move_time", fixed_move_time, 0},
-      {"ponder_enabled", ponder_enabled, 1},      {"tournament_mode", tournament_mode, 0},
-      {"opponent_is_computer", opponent_is_computer, 0},
-      {"noise_level", noise_level, 200000},       {"line_length", line_length, 80},
-      {"post_on", post_on, 0},                    {"kibitz_level", kibitz_level, 0},
-      {"kibitz_channel", kibitz_channel, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
-  EXPECT_STREQ(channel_title, "");
+  // Needs the program as it starts, whatever other tests of this binary did before.
+  testing_support::ExpectInFreshProcess([] {
+    const struct {
+      const char* name;
+      int32_t value, expected;
+    } cases[] = {
+        {"clock_left[0]", clock_left[0], 180000},   {"clock_left[1]", clock_left[1], 180000},
+        {"moves_to_control[0]", moves_to_control[0], 60},
+        {"moves_to_control[1]", moves_to_control[1], 60},
+        {"control_moves", control_moves, 60},       {"control_time", control_time, 180000},
+        {"second_control_moves", second_control_moves, 30},
+        {"second_control_time", second_control_time, 90000},
+        {"clock_increment", clock_increment, 0},    {"time_control_kind", time_control_kind, 0},
+        {"operator_reserve", operator_reserve, 0},  {"time_surplus", time_surplus, 0},
+        {"usage_percent", usage_percent, 0},        {"timebook_factor", timebook_factor, 0},
+        {"timebook_span", timebook_span, 0},        {"fixed_move_time", fixed_move_time, 0},
+        {"ponder_enabled", ponder_enabled, 1},      {"tournament_mode", tournament_mode, 0},
+        {"opponent_is_computer", opponent_is_computer, 0},
+        {"noise_level", noise_level, 200000},       {"line_length", line_length, 80},
+        {"post_on", post_on, 0},                    {"kibitz_level", kibitz_level, 0},
+        {"kibitz_channel", kibitz_channel, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
+    EXPECT_STREQ(channel_title, "");
+  });
 }
 
 TEST(TimeToText, MinutesFromOneMinuteElseSeconds) {
