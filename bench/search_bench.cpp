@@ -31,7 +31,7 @@ void PrepareEngine() {
 int TimedSearch(int argc, char** argv) {
   search_block* tree = search_blocks[0];
   const double seconds = atof(argv[2]);
-  fixed_move_time.store(static_cast<int32_t>(seconds * 100), std::memory_order_relaxed);
+  fixed_move_time = static_cast<int32_t>(seconds * 100);
   SetPositionFromFen(tree, argc - 3, argv + 3, 0);
   tree->ply_states[1] = tree->ply_states[0];
   searching_own_move = 1;
@@ -113,7 +113,7 @@ int ThreadsBenchmark(const char* counts, int repeat, int stats, int offset) {
 int main(int argc, char** argv) {
   PrepareEngine();
   if (argc > 3 && !strcmp(argv[1], "--st")) return TimedSearch(argc, argv);
-  fixed_move_time.store(90000, std::memory_order_relaxed);
+  fixed_move_time = 90000;
   const char* counts = nullptr;
   int repeat = 1, stats = 0, offset = -5;
   for (int i = 1; i < argc; i++) {

@@ -185,7 +185,7 @@ int AlphaBetaSearch(search_block* tree, int alpha, int beta, int wtm, int depth,
     // Split point: idle threads share the remaining moves of this node. The node's own count
     // is tested first: the idle count is written by every thread that goes idle or back to work.
     if (tree->node_count.load(kRelaxed) - entry_nodes >
-            static_cast<uint64_t>(LoadSetting(split_min_nodes)) &&
+            static_cast<uint64_t>(split_min_nodes.load()) &&
         idle_threads.load(kRelaxed) > 0) {
       RecordSplitNode(tree, alpha, beta, wtm, depth, ply);
       if (CreateSplitPoint(tree)) {

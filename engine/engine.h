@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/types.h"
+#include "engine/shared_setting.h"
 #include "engine/bitboards.h"
 #include "engine/position.h"
 #include "engine/search_block.h"

@@ -19,14 +19,14 @@ int32_t imbalance_table[9][9] = {
 
 int32_t king_safety_table[16][16];
 
+// Built only while no search thread evaluates (see engine/personality.h).
 void BuildKingSafetyTable() {
   for (int i = 0; i < 16; i++)
     for (int j = 0; j < 16; j++)
-      // One whole word per entry: a search may read the table while it is rebuilt.
-      __atomic_store_n(&king_safety_table[i][j],
-                       ((((king_safety_shelter_vector[i] + 100) * (king_safety_tropism_vector[j] + 100)) /
-                         100) * 180 - 18000) / 100,
-                       __ATOMIC_RELAXED);
+      king_safety_table[i][j] =
+          ((((king_safety_shelter_vector[i] + 100) * (king_safety_tropism_vector[j] + 100)) / 100) * 180 -
+           18000) /
+          100;
 }
 
 namespace {
@@ -333,8 +333,7 @@ int EvaluateUnbounded(search_block* tree, int ply, int wtm, int alpha, int beta)
   const int fifty = tree->ply_states[ply].fifty_move_count;
   if (fifty > 80) score = score * (fifty < 101 ? 101 - fifty : 0) / 20 + draw;
 
-  // One reading of the skill level: a command may change it while the search runs.
-  const int skill = LoadSetting(skill_level);
+  const int skill = skill_level;
   if (skill < 100) {
     const uint64_t product = static_cast<uint64_t>(Random32()) * static_cast<uint64_t>(10000 - 100 * skill);
     const int noise = static_cast<int>((product >> 32) / 100);

@@ -27,50 +27,50 @@ void EndProgram(int code) {
 }
 
 // Game and protocol state.
-int searching_own_move = 0;
-int searching_ponder = 0;
-int searching_for_ponder_move = 0;
-int game_move_number = 1;
-int predicted_count = 0;
-int force_mode = 0;
-int game_finished = 0;
-int quit_requested = 0;
-int interrupt_kind = 0;
-int32_t last_opponent_move = 0;
-int analysis_mode = 0;
-int annotating = 0;
-int book_search_active = 0;
-int server_mode = 0;
-int tournament_mode = 0;
-int opponent_is_computer = 0;
+shared_setting<int> searching_own_move = 0;
+shared_setting<int> searching_ponder = 0;
+shared_setting<int> searching_for_ponder_move = 0;
+shared_setting<int> game_move_number = 1;
+shared_setting<int> predicted_count = 0;
+shared_setting<int> force_mode = 0;
+shared_setting<int> game_finished = 0;
+shared_setting<int> quit_requested = 0;
+shared_setting<int> interrupt_kind = 0;
+shared_setting<int32_t> last_opponent_move = 0;
+shared_setting<int> analysis_mode = 0;
+shared_setting<int> annotating = 0;
+shared_setting<int> book_search_active = 0;
+shared_setting<int> server_mode = 0;
+shared_setting<int> tournament_mode = 0;
+shared_setting<int> opponent_is_computer = 0;
 FILE* move_record_file = nullptr;
 
 // Output switches.
-int post_on = 0;
-int kibitz_level = 0;
-int kibitz_channel = 0;
-char channel_title[kChannelTitleSize] = "";
-int line_length = 80;
-int32_t noise_level = 200000;
+shared_setting<int> post_on = 0;
+shared_setting<int> kibitz_level = 0;
+shared_setting<int> kibitz_channel = 0;
+shared_setting<char> channel_title[kChannelTitleSize];
+shared_setting<int> line_length = 80;
+shared_setting<int32_t> noise_level = 200000;
 
 // Engine settings.
-int ponder_enabled = 1;
-int smpnice_on = 1;
-int swindle_on = 1;
-int trace_depth = 0;
+shared_setting<int> ponder_enabled = 1;
+shared_setting<int> smpnice_on = 1;
+shared_setting<int> swindle_on = 1;
+shared_setting<int> trace_depth = 0;
 
 // Clocks and time control.
-std::atomic<int32_t> clock_left[2] = {{180000}, {180000}};
-int32_t moves_to_control[2] = {60, 60};
-int32_t control_moves = 60;
-int32_t control_time = 180000;
-int32_t second_control_moves = 30;
-int32_t second_control_time = 90000;
-int32_t clock_increment = 0;
-int32_t time_control_kind = 0;
-int32_t operator_reserve = 0;
-int32_t time_surplus = 0;
-int32_t usage_percent = 0;
-int32_t timebook_factor = 0;
-int32_t timebook_span = 0;
-std::atomic<int32_t> fixed_move_time{0};
+shared_setting<int32_t> clock_left[2] = {180000, 180000};
+shared_setting<int32_t> moves_to_control[2] = {60, 60};
+shared_setting<int32_t> control_moves = 60;
+shared_setting<int32_t> control_time = 180000;
+shared_setting<int32_t> second_control_moves = 30;
+shared_setting<int32_t> second_control_time = 90000;
+shared_setting<int32_t> clock_increment = 0;
+shared_setting<int32_t> time_control_kind = 0;
+shared_setting<int32_t> operator_reserve = 0;
+shared_setting<int32_t> time_surplus = 0;
+shared_setting<int32_t> usage_percent = 0;
+shared_setting<int32_t> timebook_factor = 0;
+shared_setting<int32_t> timebook_span = 0;
+shared_setting<int32_t> fixed_move_time = 0;

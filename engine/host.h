@@ -1,12 +1,19 @@
 // What the engine needs from the program around it: the print routine and its log, the hooks
 // the program sets at start-up (input polling during a search, the book probe at the root, the
-// end of the program), and the game, protocol, output and clock settings the search reads. The
-// program writes these settings; the engine only reads them.
+// end of the program), and the game, protocol, output and clock settings the search reads.
+//
+// Thread contract: the program writes these settings on the main thread, also while a search
+// runs (a command typed during a search runs on thread 0 through the input polling, and a move
+// typed while pondering changes the search state), and any search thread may read them at the
+// same moment. So each is a shared_setting (engine/shared_setting.h): every access is one
+// relaxed atomic access of the whole value, and only the main thread writes. The hooks are set
+// once at start-up, before any helper thread runs. The log is replaced under a lock.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/shared_setting.h"
 
 struct position_record;
 struct search_block;
@@ -33,9 +40,15 @@ enum : int32_t {
 
 // Print routine: formatted output to standard output when level meets display_mask (standard
 // output is flushed either way), and the same text appended to the open log, whatever the level.
+// Any thread.
 void PrintLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-extern int32_t display_mask;  // message kinds printed on standard output; default 0xcff
-extern FILE* log_stream;      // the open log.NNN, or NULL
+extern shared_setting<int32_t> display_mask;  // message kinds printed on standard output
+// The open log.NNN, or NULL. The main thread may use it directly and changes it only through
+// SwapLogStream while a search may run; any other thread writes it only through PrintLog.
+extern FILE* log_stream;
+// Main thread: makes stream the log and returns the log it replaces, which no thread writes any
+// more once this returns (PrintLog writes the log under the same lock).
+FILE* SwapLogStream(FILE* stream);
 
 // "%u:%02u" from one minute on, else "%.2f" seconds; one buffer per thread.
 const char* ShortTimeToText(uint32_t centiseconds);
@@ -60,55 +73,64 @@ extern void (*exit_program_hook)(int code);
 
 // ---- Game and protocol state the search reads ----------------------------------------------
 
-extern int searching_own_move;  // the engine thinks on its own move
-extern int searching_ponder;    // the engine ponders on the opponent's time
-extern int searching_for_ponder_move;  // the short search that picks a move to ponder runs
-extern int game_move_number;    // from 1; grows when Black's move is played
-extern int predicted_count;     // opponent moves the engine predicted (and pondered) this game
-extern int force_mode;          // moves are recorded, the engine does not search
-extern int game_finished;       // the game is over
-extern int quit_requested;      // `end` or `quit` was given
-extern int interrupt_kind;      // why input stopped a search: 1 the predicted move, 2 other
-extern int32_t last_opponent_move;  // the opponent's last move (a packed_move)
-extern int analysis_mode;       // analyze mode runs
-extern int annotating;          // the annotate command runs
-extern int book_search_active;  // the search runs over the book moves only
-extern int server_mode;         // chess-server mode
-extern int tournament_mode;       // 1: "mode tournament"
-extern int opponent_is_computer;  // set by "computer" and the C list
+extern shared_setting<int> searching_own_move;  // the engine thinks on its own move
+extern shared_setting<int> searching_ponder;    // the engine ponders on the opponent's time
+// The short search that picks a move to ponder runs.
+extern shared_setting<int> searching_for_ponder_move;
+extern shared_setting<int> game_move_number;  // from 1; grows when Black's move is played
+// Opponent moves the engine predicted (and pondered) this game.
+extern shared_setting<int> predicted_count;
+extern shared_setting<int> force_mode;      // moves are recorded, the engine does not search
+extern shared_setting<int> game_finished;   // the game is over
+extern shared_setting<int> quit_requested;  // `end` or `quit` was given
+// Why input stopped a search: 1 the predicted move, 2 other.
+extern shared_setting<int> interrupt_kind;
+extern shared_setting<int32_t> last_opponent_move;  // the opponent's last move (a packed_move)
+extern shared_setting<int> analysis_mode;         // analyze mode runs
+extern shared_setting<int> annotating;            // the annotate command runs
+extern shared_setting<int> book_search_active;    // the search runs over the book moves only
+extern shared_setting<int> server_mode;           // chess-server mode
+extern shared_setting<int> tournament_mode;       // 1: "mode tournament"
+extern shared_setting<int> opponent_is_computer;  // set by "computer" and the C list
 // The open game-history file game.NNN ("%9s\n" per half-move), or NULL: the program opens and
-// writes it; the EPD Kit beside the program reads it, so it stands below both.
+// writes it on the main thread; the EPD Kit beside the program reads it, so it stands below both.
 extern FILE* move_record_file;
 
 // ---- Output switches the search reads ------------------------------------------------------
 
-extern int post_on;            // xboard thinking lines
-extern int kibitz_level;       // chess-server output: low four bits 0-6, 16 whisper not kibitz
-extern int kibitz_channel;     // "tell" this channel when not 0
+extern shared_setting<int> post_on;  // xboard thinking lines
+// Chess-server output: low four bits 0-6, 16 whisper not kibitz.
+extern shared_setting<int> kibitz_level;
+extern shared_setting<int> kibitz_channel;  // "tell" this channel when not 0
 constexpr int kChannelTitleSize = 32;
-extern char channel_title[kChannelTitleSize];  // at most 31 characters
-extern int line_length;        // width that variation lines are wrapped to
-extern int32_t noise_level;    // nodes a search passes before lines and status are printed
+// At most 31 characters, read with LoadSettingText.
+extern shared_setting<char> channel_title[kChannelTitleSize];
+extern shared_setting<int> line_length;  // width that variation lines are wrapped to
+// Nodes a search passes before lines and status are printed.
+extern shared_setting<int32_t> noise_level;
 
 // ---- Engine settings the search reads ------------------------------------------------------
 
-extern int ponder_enabled;  // think on the opponent's time
-extern int smpnice_on;      // extra threads end after a search when pondering is off
-extern int swindle_on;      // try to win drawn tablebase positions
-extern int trace_depth;     // "trace": a banner at every iteration when not 0
+extern shared_setting<int> ponder_enabled;  // think on the opponent's time
+// Extra threads end after a search when pondering is off.
+extern shared_setting<int> smpnice_on;
+extern shared_setting<int> swindle_on;   // try to win drawn tablebase positions
+extern shared_setting<int> trace_depth;  // "trace": a banner at every iteration when not 0
 
 // ---- Clocks and time control the time allocation reads -------------------------------------
-// Times in centiseconds; per-side pairs are [Black, White]. The clocks and the fixed time per
-// move may be set by commands while a search checks them on another thread.
+// Times in centiseconds; per-side pairs are [Black, White].
 
-extern std::atomic<int32_t> clock_left[2];
-extern int32_t moves_to_control[2];
-extern int32_t control_moves, control_time;
-extern int32_t second_control_moves, second_control_time;
-extern int32_t clock_increment;
-extern int32_t time_control_kind;  // 0 repeating controls, 1 sudden death, 2 control then s.d.
-extern int32_t operator_reserve;   // kept back per move still to make
-extern int32_t time_surplus;       // surplus above which the time per move may double
-extern int32_t usage_percent;      // -50..50
-extern int32_t timebook_factor, timebook_span;  // extra time after leaving the book
-extern std::atomic<int32_t> fixed_move_time;    // "st"; 0 none
+extern shared_setting<int32_t> clock_left[2];
+extern shared_setting<int32_t> moves_to_control[2];
+extern shared_setting<int32_t> control_moves, control_time;
+extern shared_setting<int32_t> second_control_moves, second_control_time;
+extern shared_setting<int32_t> clock_increment;
+// 0 repeating controls, 1 sudden death, 2 a control then sudden death.
+extern shared_setting<int32_t> time_control_kind;
+extern shared_setting<int32_t> operator_reserve;  // kept back per move still to make
+// The surplus above which the time per move may double.
+extern shared_setting<int32_t> time_surplus;
+extern shared_setting<int32_t> usage_percent;     // -50..50
+// Extra time after leaving the book.
+extern shared_setting<int32_t> timebook_factor, timebook_span;
+extern shared_setting<int32_t> fixed_move_time;  // "st"; 0 none

@@ -7,6 +7,7 @@
 
 using namespace search_detail;
 
+int32_t search_in_progress = 0;
 int32_t book_move_played;
 int32_t search_begin_time, search_end_time;
 int32_t elapsed_start_time;
@@ -140,9 +141,22 @@ int SolvedIteration(const search_block* tree) {
   return solution_is_avoid ? !found : found;
 }
 
+// The span of one search: personality changes made meanwhile wait, and are applied when it ends
+// (no helper thread is inside the tree then). A search may run inside another, as the book's
+// search of its candidates at the root does; once the inner one ends the outer one goes on, and
+// the changes made from then on wait as well: the spans are counted.
+struct search_span {
+  search_span() { search_in_progress++; }
+  ~search_span() {
+    search_in_progress--;
+    ApplyPendingPersonality();
+  }
+};
+
 }  // namespace
 
 int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
+  const search_span span;
   search_block* tree = search_blocks[0];
   const int ponder_move_search = search_type == 2;
   tree->ply_moves[0] = 0;
@@ -216,6 +230,8 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
     if (search_node_limit) check_interval_nodes = search_node_limit;
     int solved = 0;
     while (iteration_depth <= kMaxIterations) {
+      // Every helper thread is idle here: personality changes typed meanwhile take effect.
+      ApplyPendingPersonality();
       InstallPreviousLine(tree, wtm);
       if (trace_depth) {
         printf("==================================\n");
@@ -233,7 +249,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_prepared) {
         } else {
           interval = nps > 50000 ? nps : 50000;
           // A fixed time per move is kept to the hundredth of a second.
-          if (move_time_target <= 50 || fixed_move_time.load(kRelaxed)) interval /= 100;
+          if (move_time_target <= 50 || fixed_move_time.load()) interval /= 100;
           else if (move_time_target <= 100) interval /= 20;
           else if (move_time_target <= 300) interval /= 10;
         }
@@ -393,7 +409,7 @@ int PonderOnOpponentTime(int wtm) {
   }
 
   const char* text = MoveToText(tree, ponder_move, 1, wtm);
-  PrintLog(kDisplayGeneral, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number, text);
+  PrintLog(kDisplayGeneral, "%s(%d): %s [pondering]\n", wtm ? "White" : "Black", game_move_number.load(), text);
   snprintf(hint_text, sizeof hint_text, "%s", text);
   if (post_on) {
     printf("Hint: %s\n", hint_text);

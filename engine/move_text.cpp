@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 
-int32_t output_long = 0;
+shared_setting<int32_t> output_long = 0;
 
 namespace {
 

@@ -5,10 +5,13 @@
 
 #include "engine/bitboards.h"
 #include "engine/search_block.h"
+#include "engine/shared_setting.h"
 
 // Move text.
 
-extern int32_t output_long;
+// "output long": moves in long algebraic form; set by the main thread while the search threads
+// print their lines.
+extern shared_setting<int32_t> output_long;
 const char* MoveToText(search_block* tree, packed_move move, int ply, int wtm);
 packed_move TextToMove(search_block* tree, char* text, int ply, int wtm, int silent);
 packed_move ParseCoordinateMove(search_block* tree, const char* text, int ply, int wtm, int silent);

@@ -130,7 +130,7 @@ int CreateSplitPoint(search_block* block) {
   thread_work[owner].store(nullptr, kRelaxed);
   block->active_helpers.store(0, kRelaxed);
   memset(block->helpers, 0, sizeof block->helpers);
-  const int group_limit = block->split_ply == 1 ? kMaxThreads : LoadSetting(split_group_limit);
+  const int group_limit = block->split_ply == 1 ? kMaxThreads : split_group_limit.load();
   int group = 0;
   for (int n = 0; n <= threads && group < group_limit; n++) {
     const int k = n == 0 ? owner : n - 1;

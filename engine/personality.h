@@ -8,6 +8,15 @@
 // the evaluation read the storage below directly; the table lets the personality command list,
 // change, save and load it. Pairs are [middlegame, endgame]; kind-3 tables [phase][side][square];
 // kind-4 tables [side][square]; kind-6 tables [phase][side][rank]; side 0 Black, 1 White.
+//
+// Thread contract. Every search thread reads the storage, and what is derived from it (the
+// king-safety table, the pawn-structure entries, the mobility caches), with plain loads. So it is
+// written only while no search thread reads it: by the main thread between searches, and by
+// thread 0 at the top of each iteration and at the end of a search, where every helper thread is
+// idle outside the tree. A change made while a search runs (a `personality`, `skill` or `rating`
+// command typed during it runs on thread 0 through the input polling) waits in a pending copy of
+// its row until then; the commands read the rows as changed (PersonalityRowValues, TermValue).
+// Everything below that writes is for the main thread only.
 
 struct personality_term {
   const char* description;  // filled with blanks to 37 characters; NULL in an empty row
@@ -17,8 +26,6 @@ struct personality_term {
   int32_t* values;          // NULL in a heading or empty row
 };
 constexpr int kPersonalityRows = 256;
-// A setting that a command may change while the search reads it: one whole word.
-inline int32_t LoadSetting(const int32_t& setting) { return __atomic_load_n(&setting, __ATOMIC_RELAXED); }
 extern const personality_term (&personality_terms)[kPersonalityRows];
 
 extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;  // rows 11-15
@@ -55,9 +62,27 @@ extern int32_t king_trojan_threat;                                              
 extern int32_t development_thematic, development_losing_castle,
     development_not_castled;                                                      // rows 111-113
 
-// Raised by every change of a personality term: a block whose mobility caches and pawn entry copy
-// were scored under another generation empties them before its next evaluation.
+// Raised by every rebuild after a change of the terms: a block whose mobility caches and pawn
+// entry copy were scored under another generation empties them before its next evaluation.
 extern std::atomic<uint32_t> personality_generation;
-// After a personality change: rebuilds the king-safety table and invalidates the mobility caches
-// and every cached pawn-structure entry (shared table and block copies).
+
+// The values a row holds: its size, or 1 for a scalar; 0 for a heading or an empty row.
+int PersonalityRowCount(int row);
+// Sets every value of a row (PersonalityRowCount of them). Between searches the storage takes
+// them at once and, unless rebuild is 0, what depends on the terms is rebuilt; during a search
+// the row waits (and the rebuild with it) for ApplyPendingPersonality.
+void SetPersonalityRow(int row, const int32_t* values, int rebuild);
+// The values of a row as the commands see them: those waiting for the search, else the storage.
+const int32_t* PersonalityRowValues(int row);
+// A scalar term given by its storage (skill_level, null_move_reduction, draw_score ...): its
+// value as the commands see it, and setting it (without a rebuild: nothing derives from the
+// scalars).
+int32_t TermValue(const int32_t& term);
+void SetTermValue(int32_t& term, int32_t value);
+// After a change of the terms: rebuilds the king-safety table and invalidates the mobility caches
+// and every cached pawn-structure entry (shared table and block copies). During a search the
+// rebuild waits for ApplyPendingPersonality.
 void PersonalityTermsChanged();
+// Thread 0, no helper thread inside the tree: the rows that wait go into the storage and what
+// depends on them is rebuilt. The search calls it at the top of each iteration and at its end.
+void ApplyPendingPersonality();

@@ -1,5 +1,7 @@
 // The personality term table and the storage of every evaluation setting with its defaults.
 // Black's blocks of the square and rank tables are White's mirrored rank by rank.
+#include <cstring>
+
 #include "engine/engine.h"
 
 int32_t pawn_value = 100, knight_value = 325, bishop_value = 325, rook_value = 500,
@@ -345,18 +347,7 @@ int32_t knight_outpost[2][64] = {
     },
 };
 
-
 std::atomic<uint32_t> personality_generation{0};
-
-void PersonalityTermsChanged() {
-  BuildKingSafetyTable();
-  // Pawn-structure entries were scored with the old values: empty the shared table (a reader
-  // that meets a half-cleared slot fails its key test) and let every block drop its own copy.
-  if (pawn_table)
-    for (uint64_t e = 0; e < pawn_entries; e++)
-      for (std::atomic<uint64_t>& word : pawn_table[e].words) word.store(0, std::memory_order_relaxed);
-  personality_generation.fetch_add(1, std::memory_order_relaxed);
-}
 
 namespace {
 
@@ -439,6 +430,105 @@ constexpr term_table BuildTermTable() {
 
 constexpr term_table kTermTable = BuildTermTable();
 
+// Where each row's values stand in the pending copy.
+struct pending_layout {
+  int offset[kPersonalityRows];
+  int total;
+};
+
+// Read from the kind and the size alone (a heading or an empty row is of kind 0), so that the
+// layout is a constant in every build.
+constexpr int RowCount(const personality_term& term) {
+  return term.type == 0 ? 0 : term.size > 0 ? term.size : 1;
+}
+
+constexpr pending_layout BuildPendingLayout() {
+  pending_layout layout{};
+  for (int row = 0; row < kPersonalityRows; row++) {
+    layout.offset[row] = layout.total;
+    layout.total += RowCount(kTermTable.rows[row]);
+  }
+  return layout;
+}
+
+constexpr pending_layout kPendingLayout = BuildPendingLayout();
+
+// Rows changed during the search, waiting for the top of the next iteration. Main thread only.
+int32_t pending_values[kPendingLayout.total];
+bool row_pending[kPersonalityRows];
+bool rows_pending = false;
+bool rebuild_pending = false;
+
+int RowOfTerm(const int32_t& term) {
+  for (int row = 0; row < kPersonalityRows; row++)
+    if (kTermTable.rows[row].values == &term) return row;
+  return -1;
+}
+
+// No search thread reads the terms at this moment.
+void RebuildFromTerms() {
+  BuildKingSafetyTable();
+  // Pawn-structure entries were scored with the old values: empty the shared table and let every
+  // block drop its own copy.
+  if (pawn_table)
+    for (uint64_t e = 0; e < pawn_entries; e++)
+      for (std::atomic<uint64_t>& word : pawn_table[e].words) word.store(0, std::memory_order_relaxed);
+  personality_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 const personality_term (&personality_terms)[kPersonalityRows] = kTermTable.rows;
+
+int PersonalityRowCount(int row) {
+  return row < 0 || row >= kPersonalityRows ? 0 : RowCount(kTermTable.rows[row]);
+}
+
+void SetPersonalityRow(int row, const int32_t* values, int rebuild) {
+  const int count = PersonalityRowCount(row);
+  if (!count) return;
+  if (search_in_progress) {
+    memcpy(pending_values + kPendingLayout.offset[row], values, sizeof(int32_t) * count);
+    row_pending[row] = true;
+    rows_pending = true;
+    rebuild_pending = rebuild_pending || rebuild;
+    return;
+  }
+  memcpy(kTermTable.rows[row].values, values, sizeof(int32_t) * count);
+  if (rebuild) RebuildFromTerms();
+}
+
+const int32_t* PersonalityRowValues(int row) {
+  if (!PersonalityRowCount(row)) return nullptr;
+  return row_pending[row] ? pending_values + kPendingLayout.offset[row] : kTermTable.rows[row].values;
+}
+
+int32_t TermValue(const int32_t& term) {
+  const int row = RowOfTerm(term);
+  return row < 0 ? term : PersonalityRowValues(row)[0];
+}
+
+void SetTermValue(int32_t& term, int32_t value) {
+  const int row = RowOfTerm(term);
+  if (row < 0) term = value;
+  else SetPersonalityRow(row, &value, 0);
+}
+
+void PersonalityTermsChanged() {
+  if (search_in_progress) rebuild_pending = true;
+  else RebuildFromTerms();
+}
+
+void ApplyPendingPersonality() {
+  if (rows_pending) {
+    for (int row = 0; row < kPersonalityRows; row++) {
+      if (!row_pending[row]) continue;
+      memcpy(kTermTable.rows[row].values, pending_values + kPendingLayout.offset[row],
+             sizeof(int32_t) * PersonalityRowCount(row));
+      row_pending[row] = false;
+    }
+    rows_pending = false;
+  }
+  if (rebuild_pending) RebuildFromTerms();
+  rebuild_pending = false;
+}

@@ -178,7 +178,7 @@ int SearchRootMoves(search_block* tree, int alpha, int beta, int wtm, int depth)
     if (search_abort.load(kRelaxed)) return 0;
 
     // Root split: idle threads take the remaining root moves.
-    if (LoadSetting(split_at_root) && idle_threads.load(kRelaxed) > 0 && RootSplitAllowed()) {
+    if (split_at_root && idle_threads.load(kRelaxed) > 0 && RootSplitAllowed()) {
       RecordSplitNode(tree, alpha, beta, wtm, depth, 1);
       if (CreateSplitPoint(tree)) {
         if (search_abort.load(kRelaxed)) return 0;

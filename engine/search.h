@@ -67,7 +67,10 @@ extern int32_t root_list_size;
 extern std::atomic<int32_t> easy_move;  // cleared when a new best root move appears
 extern int32_t next_progress_time;
 extern packed_move search_only_move;
-extern int32_t search_depth_limit, search_node_limit;
+// The limits of `sd` and `sn`: set on the main thread, also during a search, and read by every
+// search thread's stop decision.
+extern shared_setting<int32_t> search_depth_limit, search_node_limit;
+// Search settings, personality rows 1 to 7 and 23: written as engine/personality.h says.
 extern int32_t check_extension, null_move_reduction, razoring_margin, futility_margin,
     extended_futility_margin, lmr_min_distance, lmr_reduction;
 extern int32_t draw_score;
@@ -121,6 +124,10 @@ void RecordRootLine(search_block* tree, int value, int beta, int move_made);
 
 // Iterative deepening and pondering.
 constexpr int kMaxSolutionMoves = 16;
+// The IterativeDeepening calls running, one inside the other (the book searches its candidates
+// at the root of a search): while not 0 the helper threads may be inside the tree. Main thread
+// only.
+extern int32_t search_in_progress;
 extern int32_t book_move_played;  // the last result came from the opening book
 extern int32_t search_begin_time, search_end_time;
 extern int32_t elapsed_start_time;

@@ -150,7 +150,7 @@ inline int Stopped(const search_block* tree) {
 
 // The block has searched more than noise_level nodes (a setting a command may change meanwhile).
 inline int PastNoise(const search_block* tree) {
-  return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > LoadSetting(noise_level);
+  return static_cast<int64_t>(tree->node_count.load(kRelaxed)) > noise_level;
 }
 
 // Neither side has a castle right at the ply (a negative value records a castling done).

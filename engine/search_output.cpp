@@ -48,7 +48,7 @@ void SetPostText(const char* text) {
 // " %d." with the move number and " ..." for Black, when move numbers are shown.
 void AddLineStart(line_builder& text, int wtm) {
   if (!(display_mask & kDisplayMoveNumbers)) return;
-  text.Add(" %d.", game_move_number);
+  text.Add(" %d.", game_move_number.load());
   if (wtm == kBlack) text.Add(" ...");
 }
 
@@ -145,7 +145,7 @@ void PrintVariation(search_block* tree, int kind, int wtm, int time, int value,
     PrintLog(level, kind == 5 ? "%2i-> %s%s   " : "%2i   %s%s   ", iteration_depth,
              TimeToText(ShownTime(time)), ScoreToText(value, wtm));
     // Wrap at the first blank at or after the width; continuation lines keep the moves aligned.
-    const size_t width = static_cast<size_t>(std::max(line_length, 47) - 46);
+    const size_t width = static_cast<size_t>(std::max(line_length.load(), 47) - 46);
     const char* rest = text.text;
     while (strlen(rest) > width) {
       const char* cut = strchr(rest + width, ' ');
@@ -168,7 +168,7 @@ void PrintCurrentMoveStatus(const search_block* tree, int32_t elapsed) {
   printf(searching_ponder ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
          iteration_depth, TimeToText(ShownTime(elapsed)), tree->root_count_text);
   if ((display_mask & (kDisplayMoves | kDisplayMoveNumbers)) == (kDisplayMoves | kDisplayMoveNumbers)) {
-    printf("%d. ", game_move_number);
+    printf("%d. ", game_move_number.load());
     if (search_side == kBlack) printf("... ");
   }
   printf("%s(%snps)             \r", tree->root_move_text,
@@ -183,14 +183,16 @@ void PostAnalysis(int kind, int wtm, int depth, int time, int value, uint64_t no
   if (!text) text = "";
 
   char prefix[64];
+  char title[kChannelTitleSize];
+  LoadSettingText(channel_title, title, sizeof title);
   const char* whisper_or_kibitz = (kibitz_level & 16) ? "whisper" : "kibitz";
-  if (channel_title[0]) {
+  if (title[0]) {
     if (kibitz_channel)
-      snprintf(prefix, sizeof prefix, "tell %d (%.31s) ", kibitz_channel, channel_title);
+      snprintf(prefix, sizeof prefix, "tell %d (%.31s) ", kibitz_channel.load(), title);
     else
       snprintf(prefix, sizeof prefix, "%s", whisper_or_kibitz);
   } else if (kibitz_channel) {
-    snprintf(prefix, sizeof prefix, "tell %d", kibitz_channel);
+    snprintf(prefix, sizeof prefix, "tell %d", kibitz_channel.load());
   } else {
     snprintf(prefix, sizeof prefix, "%s", whisper_or_kibitz);
   }
@@ -257,7 +259,7 @@ void PrintFailHighLowLine(search_block* tree, int wtm, int fail_high, int step, 
   PrintLog(level, "               %2i   %s     %2s   ", iteration_depth,
            TimeToText(ShownTime(elapsed)), mark);
   if (display_mask & kDisplayMoveNumbers) {
-    PrintLog(level, "%d. ", game_move_number);
+    PrintLog(level, "%d. ", game_move_number.load());
     if (wtm == kBlack) PrintLog(level, "... ");
   }
   PrintLog(level, fail_high ? "%s!                    \n" : "%s?                    \n", move_text);
@@ -288,7 +290,7 @@ void PrintSearchStatistics(search_block* tree) {
   PrintLog(kDisplayExtStats, "qcheck=%s ", CountToText(static_cast<uint32_t>(tree->qsearch_checks)));
   PrintLog(kDisplayExtStats, "reduce=%s", CountToText(static_cast<uint32_t>(tree->reduction_candidates)));
   PrintLog(kDisplayExtStats, "/%s\n", CountToText(static_cast<uint32_t>(tree->reductions)));
-  PrintLog(kDisplayExtStats, "              predicted=%d  evals=%s  50move=%d", predicted_count,
+  PrintLog(kDisplayExtStats, "              predicted=%d  evals=%s  50move=%d", predicted_count.load(),
            CountToText(static_cast<uint32_t>(tree->evaluations)), tree->ply_states[0].fifty_move_count);
   PrintLog(kDisplayExtStats, "  EGTBprobes=%s", CountToText(static_cast<uint32_t>(tree->egtb_probes)));
   PrintLog(kDisplayExtStats, "  hits=%s\n", CountToText(static_cast<uint32_t>(tree->egtb_hits)));

@@ -8,9 +8,9 @@ alignas(64) std::atomic<search_block*> thread_work[kMaxThreads];
 alignas(64) std::atomic<int32_t> idle_threads{0};
 alignas(64) std::atomic<int32_t> running_helpers{0}, ready_threads{0};
 std::atomic<int32_t> thread_limit{0};
-int32_t split_group_limit = 4;
-int32_t split_at_root = 1;
-int32_t split_min_nodes = 1000;
+shared_setting<int32_t> split_group_limit = 4;
+shared_setting<int32_t> split_at_root = 1;
+shared_setting<int32_t> split_min_nodes = 1000;
 alignas(64) spin_lock split_lock{0};
 std::atomic<int32_t> split_count{0}, blocks_in_use_max{0};
 alignas(64) std::atomic<int32_t> split_aborts{0};
@@ -38,8 +38,8 @@ int32_t root_list_size;
 std::atomic<int32_t> easy_move{0};
 int32_t next_progress_time;
 packed_move search_only_move;
-int32_t search_depth_limit = 0, search_node_limit = 0;
-int32_t move_time_target = 100, move_time_cap = 100;
+shared_setting<int32_t> search_depth_limit = 0, search_node_limit = 0;
+shared_setting<int32_t> move_time_target = 100, move_time_cap = 100;
 
 // Search settings; personality rows 1 to 7 and 23 point at these.
 int32_t check_extension = 1;
@@ -53,7 +53,7 @@ int32_t draw_score = 1;
 
 int32_t egtb_search_pieces, egtb_max_pieces;
 
-int32_t search_start_time;
+shared_setting<int32_t> search_start_time = 0;
 alignas(64) std::atomic<int32_t> search_clock{0};
 alignas(64) std::atomic<int32_t> noise_passed{0};
 alignas(64) int32_t search_elapsed;

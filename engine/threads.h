@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/search_block.h"
+#include "engine/shared_setting.h"
 #include "platform/spin_lock.h"
 
 constexpr int kMaxThreads = 16;
@@ -16,9 +17,11 @@ inline search_block* ThreadEndMark() { return reinterpret_cast<search_block*>(in
 extern std::atomic<search_block*> thread_work[kMaxThreads];
 extern std::atomic<int32_t> thread_limit;  // 0 and 1: the main thread alone; at most 16
 extern std::atomic<int32_t> idle_threads, running_helpers, ready_threads;
-extern int32_t split_group_limit;  // threads per split point below the root
-extern int32_t split_at_root;
-extern int32_t split_min_nodes;
+// Split settings: the smp commands set them on the main thread, also during a search, while every
+// search thread reads them at its split decisions.
+extern shared_setting<int32_t> split_group_limit;  // threads per split point below the root
+extern shared_setting<int32_t> split_at_root;
+extern shared_setting<int32_t> split_min_nodes;
 extern std::atomic<int32_t> split_count, split_aborts, blocks_in_use_max;
 extern spin_lock split_lock, root_lock, output_lock, numa_lock;
 

@@ -56,12 +56,12 @@ const char* TimeToText(uint32_t centiseconds) {
 
 int AllocateMoveTime(int search_type) {
   const int side = search_side;
-  const int64_t clock = clock_left[side].load(kRelaxed);
-  const int64_t opponent_clock = clock_left[side ^ 1].load(kRelaxed);
+  const int64_t clock = clock_left[side].load();
+  const int64_t opponent_clock = clock_left[side ^ 1].load();
   const int64_t left = AtLeastOne(moves_to_control[side]);
   const int64_t reserve = int64_t{operator_reserve} * left;
   const int64_t inc = clock_increment;
-  const int32_t fixed = fixed_move_time.load(kRelaxed);
+  const int32_t fixed = fixed_move_time.load();
 
   // Base time m and the surplus s over the control's average.
   int64_t m, s = 0;
@@ -134,7 +134,7 @@ int AllocateMoveTime(int search_type) {
     PrintLog(kDisplayGeneral, " (%s)", ShortTimeToText(ShownTime(cap)));
     if (usage_percent != 0) {
       PrintLog(kDisplayGeneral, "/");
-      PrintLog(kDisplayGeneral, "(%d)", usage_percent);
+      PrintLog(kDisplayGeneral, "(%d)", usage_percent.load());
     }
     if (easy_move) PrintLog(kDisplayGeneral, " [easy move]");
     PrintLog(kDisplayGeneral, "\n");
@@ -156,7 +156,7 @@ int32_t FixedTimeStopPoint(int32_t target) {
 }
 
 int32_t SearchStopTime() {
-  if (fixed_move_time.load(kRelaxed) == 0) return move_time_target;
+  if (fixed_move_time.load() == 0) return move_time_target;
   return FixedTimeStopPoint(move_time_target);
 }
 
@@ -186,13 +186,13 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
     PrintProgressLine(tree, elapsed);
   if (searching_ponder || analysis_mode) return 0;
   if (d > move_time_cap) return 1;
-  const int32_t fixed = fixed_move_time.load(kRelaxed);
+  const int32_t fixed = fixed_move_time.load();
   if (easy && fixed == 0 && target > 100 && d >= target / 3) return 1;
   if (fixed != 0) return d >= FixedTimeStopPoint(move_time_target);
   if (d < target) return 0;
   if (value == root_alpha && !fail_low && taken == 1) return 1;
 
-  const int64_t clock = clock_left[search_side].load(kRelaxed);
+  const int64_t clock = clock_left[search_side].load();
   if ((value >= last - 24 && !fail_low) || (value > 350 && value >= last - 50)) {
     if (d <= 2 * target) return between_moves;
     return 1;
@@ -205,7 +205,7 @@ int ShouldStopSearch(search_block* tree, int between_moves) {
 }
 
 void ChargeClock(int32_t time, int side) {
-  int64_t clock = std::max<int64_t>(int64_t{clock_left[side].load(kRelaxed)} - time, 0);
+  int64_t clock = std::max<int64_t>(int64_t{clock_left[side].load()} - time, 0);
   // A count of 0 or less means, as for the allocation, that this move reaches the control.
   if (moves_to_control[side] <= 1) {
     if (time_control_kind == 2) time_control_kind = 1;
@@ -216,5 +216,5 @@ void ChargeClock(int32_t time, int side) {
     moves_to_control[side] -= 1;
   }
   clock += clock_increment;
-  clock_left[side].store(ToInt32(clock), kRelaxed);
+  clock_left[side] = ToInt32(clock);
 }

@@ -5,14 +5,18 @@
 #include <cstdint>
 
 #include "engine/search_block.h"
+#include "engine/shared_setting.h"
 
-// Clock readings and limits of the running search.
+// Clock readings and limits of the running search. The target and the cap are set by the time
+// allocation on the main thread (also by the `tt` command during a search), and the start is
+// moved when the predicted move comes during a search, while every search thread's stop
+// decision reads them: shared settings.
 
-extern int32_t move_time_target, move_time_cap;  // centiseconds
+extern shared_setting<int32_t> move_time_target, move_time_cap;  // centiseconds
 extern std::atomic<int32_t> time_abort_count;
 // Clock readings of the running search (centiseconds): its start, the latest progress point
 // (root moves and new best lines), and the elapsed time of the whole search.
-extern int32_t search_start_time;
+extern shared_setting<int32_t> search_start_time;
 extern std::atomic<int32_t> search_clock;
 extern int32_t search_elapsed;
 

@@ -34,6 +34,7 @@ struct annotation {
   int saved_swindle;
   int32_t saved_depth;
   int32_t saved_fixed_time;
+  int saved_analysis_mode;
   // Per game: the annotated side (1 White, 0 Black, 2 both), and whether a White annotation
   // closed the line of the move numbers early, so that Black's move needs a line of its own.
   int annotated_side;
@@ -345,22 +346,35 @@ int AnnotatedSide(const annotation& a) {
 void WriteGameMove(annotation& a, int side, const char* text) {
   FILE* out = a.output;
   if (!a.line_broken) {
-    if (side == kWhite) fprintf(out, "%3d.%8s", game_move_number, text);
+    if (side == kWhite) fprintf(out, "%3d.%8s", game_move_number.load(), text);
     else fprintf(out, "%8s\n", text);
     return;
   }
-  fprintf(out, "%3d.%s%8s\n", game_move_number, side == kWhite ? "" : "     ...", text);
+  fprintf(out, "%3d.%s%8s\n", game_move_number.load(), side == kWhite ? "" : "     ...", text);
   a.line_broken = 0;
+}
+
+// Ends of AnnotateMoves besides the reader's items: a game ended by its result token, and the
+// annotation stopped by a typed line.
+enum { kGameResult = 100, kAnnotationStopped };
+
+// A game result as the reader hands it out: without its leading digits ("1-0" as "-0", "0-1" as
+// "-1", "1/2-1/2" as "/2-1/2"). The "*" result never reaches the movetext tokens.
+int IsResultToken(const char* token) {
+  return !strcmp(token, "-0") || !strcmp(token, "-1") || !strcmp(token, "/2-1/2");
 }
 
 // Reads the rest of a game after its move token (the token is in command_line): its moves one by
 // one, each analysed when it is in range, until the game's end. Returns the reader's item that
-// ended the game (kPgnNextGame or kPgnEnd), or kPgnToken when the annotation was stopped.
+// ended the game (kPgnNextGame or kPgnEnd), kGameResult after a result token, or
+// kAnnotationStopped.
 int AnnotateMoves(annotation& a, search_block* tree, int item) {
   while (item == kPgnToken) {
     fflush(a.output);
     char token[kLineSize];
     snprintf(token, sizeof token, "%s", command_line);
+    // The result ends the game; what follows it is the next game, with or without tags.
+    if (IsResultToken(token)) return kGameResult;
     const int side = side_to_move;
     const packed_move move = PgnTokenToMove(tree, token, 0, side);
     if (move == 0 && !PgnTokenLooksLikeMove(token)) {
@@ -370,21 +384,21 @@ int AnnotateMoves(annotation& a, search_block* tree, int item) {
     }
     if (move <= 0) {
       // Not a legal move of the game: the rest of the game is passed over.
-      PrintLog(kDisplayAlways, "ERROR!  move %d: %s is illegal (line %d)\n", game_move_number, token,
+      PrintLog(kDisplayAlways, "ERROR!  move %d: %s is illegal (line %d)\n", game_move_number.load(), token,
                ReadPgnToken(a.input, kPgnLineNumber));
       do item = ReadPgnToken(a.input, kPgnMoves, 1);
-      while (item == kPgnToken);
-      return item;
+      while (item == kPgnToken && !IsResultToken(command_line));
+      return item == kPgnToken ? kGameResult : item;
     }
     char text[kMoveTextSize];
     snprintf(text, sizeof text, "%s", MoveToText(tree, move, 0, side));
     WriteMoveRecord(MoveRecordSlot(game_move_number, side), text);
-    PrintLog(kDisplayAlways, "%s(%d): %s\n", side == kWhite ? "White" : "Black", game_move_number, text);
+    PrintLog(kDisplayAlways, "%s(%d): %s\n", side == kWhite ? "White" : "Black", game_move_number.load(), text);
     WriteGameMove(a, side, text);
     if (game_move_number >= a.first && game_move_number <= a.last &&
         (a.annotated_side == 2 || a.annotated_side == side)) {
       AnalyseMove(a, tree, move, side);
-      if (a.stopped) return kPgnToken;
+      if (a.stopped) return kAnnotationStopped;
     }
 
     // The moves that the file's comments and variations suggest in place of this one.
@@ -396,7 +410,7 @@ int AnnotateMoves(annotation& a, search_block* tree, int item) {
       const packed_move suggested = PgnTokenToMove(tree, token, 0, side);
       if (suggested <= 0) continue;
       AnalyseSuggestion(a, tree, suggested, side);
-      if (a.stopped) return kPgnToken;
+      if (a.stopped) return kAnnotationStopped;
     }
     if (a.line_broken && a.kind != kAnnotateLatex) fprintf(a.output, "%s\n", a.line_end);
 
@@ -437,10 +451,15 @@ void AnnotateGames(annotation& a, search_block* tree) {
     item = AnnotateMoves(a, tree, item);
     WriteGameEnd(a, tree);
     if (a.stopped) return;
+    if (item == kGameResult) item = ReadPgnToken(a.input, kPgnMoves, 1);
     if (item == kPgnNextGame) {
       // The next game's first tag line is read next: its tags replace these whole.
       ResetGameTags();
       item = ReadPgnToken(a.input, kPgnMoves, 1);
+    } else if (item == kPgnToken) {
+      // A game without tags follows the result: it starts from the standard position.
+      ResetGameTags();
+      start_position_text[0] = 0;
     }
   }
 }
@@ -458,7 +477,8 @@ void FinishAnnotation(annotation& a) {
   search_depth_limit = a.saved_depth;
   fixed_move_time = a.saved_fixed_time;
   annotating = 0;
-  StoreSetting(&swindle_on, a.saved_swindle);
+  analysis_mode = a.saved_analysis_mode;
+  swindle_on = a.saved_swindle;
 }
 
 // A number word in the given unit, rounded and held within 0..limit (or -limit..limit).
@@ -525,10 +545,14 @@ int AnnotateCommand(search_block*) {
 
   annotating = 1;
   a.saved_swindle = swindle_on;
-  StoreSetting(&swindle_on, 0);
-  StoreSetting(&ponder_enabled, 0);
+  swindle_on = 0;
+  ponder_enabled = 0;
   a.saved_depth = search_depth_limit;
   a.saved_fixed_time = fixed_move_time.load();
+  // Typed from analyze mode, the searches are still the annotation's own: bound by its time and
+  // deaf to typed moves, which would stop an analysis search.
+  a.saved_analysis_mode = analysis_mode;
+  analysis_mode = 0;
   AnnotateGames(a, search_blocks[0]);
   FinishAnnotation(a);
 

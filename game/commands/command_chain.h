@@ -64,12 +64,6 @@ struct command_row {
   command_handler handler;
 };
 
-// Writes a setting that a running search may read at the same moment: one whole word at once.
-template <typename T>
-inline void StoreSetting(T* target, T value) {
-  __atomic_store_n(target, value, __ATOMIC_RELAXED);
-}
-
 // Prints a usage line on standard output; returns 1, the result of a command that printed it.
 int PrintUsage(const char* usage);
 // The switch words, compared exactly: 1 "on", 0 "off", -1 any other word.

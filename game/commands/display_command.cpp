@@ -69,12 +69,12 @@ int DisplayCommand(search_block*) {
   }
   for (const display_option& option : kDisplayOptions) {
     if (KeywordMatches(option.set_word, word)) {
-      StoreSetting(&display_mask, display_mask | option.bit);
+      display_mask = display_mask | option.bit;
       PrintLog(kDisplayGeneral, "%s", option.set_message);
       return 1;
     }
     if (KeywordMatches(option.clear_word, word)) {
-      StoreSetting(&display_mask, display_mask & (kDisplayAll ^ option.bit));
+      display_mask = display_mask & (kDisplayAll ^ option.bit);
       PrintLog(kDisplayGeneral, "%s", option.clear_message);
       return 1;
     }

@@ -13,18 +13,18 @@ int alarm_char = 7;
 int speech_on = 0;
 
 int PostCommand(search_block*) {
-  StoreSetting(&post_on, 1);
+  post_on = 1;
   return 1;
 }
 
 int NopostCommand(search_block*) {
-  StoreSetting(&post_on, 0);
+  post_on = 0;
   return 1;
 }
 
 int KibitzCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  kibitz <level>\n");
-  StoreSetting(&kibitz_level, WordNumber(words[1], INT32_MIN, INT32_MAX));
+  kibitz_level = WordNumber(words[1], INT32_MIN, INT32_MAX);
   return 1;
 }
 
@@ -32,7 +32,7 @@ int KibitzCommand(search_block*) {
 // fits).
 int WhisperCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  whisper <level>\n");
-  StoreSetting(&kibitz_level, WordNumber(words[1], INT32_MIN, INT32_MAX - 16) + 16);
+  kibitz_level = WordNumber(words[1], INT32_MIN, INT32_MAX - 16) + 16;
   return 1;
 }
 
@@ -41,21 +41,21 @@ int ChannelCommand(search_block*) {
   word_count = SplitIntoWords(command_line, words, " \t;");
   if (word_count < 2) return PrintUsage("usage:  channel <n> [title]\n");
   const int channel = WordNumber(words[1], INT32_MIN, INT32_MAX);
-  if (channel) StoreSetting(&kibitz_channel, channel);
+  if (channel) kibitz_channel = channel;
   // The search output may read the title meanwhile: it is written a whole character at a time.
   int length = 0;
   for (const char* c = word_count > 2 ? words[2] : ""; *c && length < kChannelTitleSize - 1; c++)
-    if (*c != '*') StoreSetting(&channel_title[length++], *c);
-  StoreSetting(&channel_title[length], '\0');
+    if (*c != '*') channel_title[length++] = *c;
+  channel_title[length] = '\0';
   return 1;
 }
 
 int OutputCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  output long|short\n");
   if (!strcmp(words[1], "long")) {
-    StoreSetting(&output_long, 1);
+    output_long = 1;
   } else if (!strcmp(words[1], "short")) {
-    StoreSetting(&output_long, 0);
+    output_long = 0;
   } else {
     PrintUsage("usage:  output long|short\n");
   }
@@ -66,16 +66,16 @@ int OutputCommand(search_block*) {
 
 int LinelengthCommand(search_block*) {
   if (word_count > 2) return PrintUsage("usage:  linelength <n>\n");
-  if (word_count == 2) StoreSetting(&line_length, WordNumber(words[1], INT32_MIN, INT32_MAX));
-  printf("line length set to %d.\n", line_length);
+  if (word_count == 2) line_length = WordNumber(words[1], INT32_MIN, INT32_MAX);
+  printf("line length set to %d.\n", line_length.load());
   fflush(stdout);
   return 1;
 }
 
 int NoiseCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  noise <n>\n");
-  StoreSetting(&noise_level, WordNumber(words[1], INT32_MIN, INT32_MAX));
-  PrintLog(kDisplayGeneral, "noise level set to %d.\n", noise_level);
+  noise_level = WordNumber(words[1], INT32_MIN, INT32_MAX);
+  PrintLog(kDisplayGeneral, "noise level set to %d.\n", noise_level.load());
   return 1;
 }
 

@@ -105,15 +105,15 @@ int SmpmtCommand(search_block*) {
 int SmpgroupCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpgroup <threads>\n", &value)) return 1;
-  StoreSetting(&split_group_limit, static_cast<int32_t>(value));
-  PrintLog(kDisplayGeneral, "maximum thread group size set to %d.\n", split_group_limit);
+  split_group_limit = static_cast<int32_t>(value);
+  PrintLog(kDisplayGeneral, "maximum thread group size set to %d.\n", split_group_limit.load());
   return 1;
 }
 
 int SmprootCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smproot 0|1\n", &value)) return 1;
-  StoreSetting(&split_at_root, static_cast<int32_t>(value));
+  split_at_root = static_cast<int32_t>(value);
   PrintLog(kDisplayGeneral, value ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
   return 1;
 }
@@ -121,15 +121,15 @@ int SmprootCommand(search_block*) {
 int SmpsnCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpsn <nodes>\n", &value)) return 1;
-  StoreSetting(&split_min_nodes, static_cast<int32_t>(value));
-  PrintLog(kDisplayGeneral, "minimum nodes before a split %d.\n", split_min_nodes);
+  split_min_nodes = static_cast<int32_t>(value);
+  PrintLog(kDisplayGeneral, "minimum nodes before a split %d.\n", split_min_nodes.load());
   return 1;
 }
 
 int SmpniceCommand(search_block*) {
   int value;
   if (!NumberArgument("usage:  smpnice 0|1\n", &value)) return 1;
-  StoreSetting(&smpnice_on, value);
+  smpnice_on = value;
   PrintLog(kDisplayGeneral, value ? "SMP terminate extra threads when idle.\n"
                       : "SMP keep extra threads spinning when idle.\n");
   return 1;
@@ -198,7 +198,7 @@ int PonderCommand(search_block*) {
   if (word_count < 2) return PrintUsage("usage:  ponder off|on|<move>\n");
   const int on = SwitchWord(words[1]);
   if (on >= 0) {
-    StoreSetting(&ponder_enabled, on);
+    ponder_enabled = on;
     PrintLog(kDisplayGeneral, on ? "pondering enabled.\n" : "pondering disabled.\n");
     return 1;
   }
@@ -209,23 +209,23 @@ int PonderCommand(search_block*) {
 }
 
 int HardCommand(search_block*) {
-  StoreSetting(&ponder_enabled, 1);
+  ponder_enabled = 1;
   PrintLog(kDisplayGeneral, "pondering enabled.\n");
   return 1;
 }
 
 int EasyCommand(search_block*) {
-  StoreSetting(&ponder_enabled, 0);
+  ponder_enabled = 0;
   PrintLog(kDisplayGeneral, "pondering disabled.\n");
   return 1;
 }
 
 // skill <1-100>: once per game. The search settings are scaled once; the evaluation reads the
-// level itself.
+// level itself. All four are personality terms: during a search they wait for its next iteration.
 int SkillCommand(search_block*) {
   int level;
   if (!NumberArgument("usage:  skill <1-100>\n", &level)) return 1;
-  if (skill_level != 100) {
+  if (TermValue(skill_level) != 100) {
     printf("ERROR:  skill can only be changed one time in a game\n");
     fflush(stdout);
     return 1;
@@ -235,26 +235,26 @@ int SkillCommand(search_block*) {
     fflush(stdout);
     level = 100;
   }
-  StoreSetting(&skill_level, static_cast<int32_t>(level));
-  PrintLog(kDisplayGeneral, "skill level set to %d%%\n", skill_level);
-  StoreSetting(&null_move_reduction, skill_level * null_move_reduction / 100);
-  StoreSetting(&check_extension, skill_level * check_extension / 100);
-  StoreSetting(&lmr_reduction, skill_level * lmr_reduction / 100);
+  SetTermValue(skill_level, level);
+  PrintLog(kDisplayGeneral, "skill level set to %d%%\n", level);
+  SetTermValue(null_move_reduction, level * TermValue(null_move_reduction) / 100);
+  SetTermValue(check_extension, level * TermValue(check_extension) / 100);
+  SetTermValue(lmr_reduction, level * TermValue(lmr_reduction) / 100);
   return 1;
 }
 
 int SwindleCommand(search_block*) {
   const int on = word_count < 2 ? -1 : SwitchWord(words[1]);
   if (on < 0) return PrintUsage("usage:  swindle on|off\n");
-  StoreSetting(&swindle_on, on);
+  swindle_on = on;
   return 1;
 }
 
 int TraceCommand(search_block*) {
   printf("Sorry, but I can't display traces unless compiled with -DTRACE\n");
   if (word_count > 1) {
-    StoreSetting(&trace_depth, WordNumber(words[1], INT32_MIN, INT32_MAX));
-    printf("trace=%d\n", trace_depth);
+    trace_depth = WordNumber(words[1], INT32_MIN, INT32_MAX);
+    printf("trace=%d\n", trace_depth.load());
   } else {
     printf("usage:  trace <depth>\n");
   }

@@ -11,16 +11,17 @@ int InfoCommand(search_block*) {
   // Times are kept in centiseconds.
   switch (time_control_kind) {
     case 0:
-      PrintLog(kDisplayGeneral, "%d moves/%d minutes %d seconds primary time control\n", control_moves,
-               control_time / 6000, control_time / 100 % 60);
+      PrintLog(kDisplayGeneral, "%d moves/%d minutes %d seconds primary time control\n",
+               control_moves.load(), control_time / 6000, control_time / 100 % 60);
       PrintLog(kDisplayGeneral, "%d moves/%d minutes %d seconds secondary time control\n",
-               second_control_moves, second_control_time / 6000, second_control_time / 100 % 60);
+               second_control_moves.load(), second_control_time / 6000,
+               second_control_time / 100 % 60);
       break;
     case 1:
       PrintLog(kDisplayGeneral, " game/%d minutes primary time control\n", control_time / 6000);
       break;
     case 2:
-      PrintLog(kDisplayGeneral, "%d moves/%d minutes primary time control\n", control_moves,
+      PrintLog(kDisplayGeneral, "%d moves/%d minutes primary time control\n", control_moves.load(),
                control_time / 6000);
       PrintLog(kDisplayGeneral, "game/%d minutes secondary time control\n", second_control_time / 6000);
       break;

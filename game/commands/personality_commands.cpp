@@ -79,12 +79,13 @@ void SavePersonalityFile() {
   for (int row = 0; row < kPersonalityRows; row++) {
     const personality_term& term = personality_terms[row];
     if (!term.description || !term.values) continue;
+    const int32_t* values = PersonalityRowValues(row);
     if (term.size >= 2) {
       fprintf(file, "personality %3d ", row);
-      for (int i = 0; i < term.size; i++) fprintf(file, "%d ", term.values[i]);
+      for (int i = 0; i < term.size; i++) fprintf(file, "%d ", values[i]);
       fprintf(file, "\n");
     } else {
-      fprintf(file, "personality %3d %7d\n", row, term.values[0]);
+      fprintf(file, "personality %3d %7d\n", row, values[0]);
     }
   }
   fprintf(file, "exit\n");
@@ -143,7 +144,8 @@ void LoadPersonalityFile(search_block* tree) {
   memcpy(command_line, asking_line, sizeof(asking_line));
 }
 
-// personality n value...: one row, as many values as the row takes.
+// personality n value...: one row, as many values as the row takes. During a search the row
+// waits for the next iteration (engine/personality.h).
 void SetPersonalityTerm() {
   const int row = WordNumber(words[1], INT32_MIN, INT32_MAX);
   if (row < 0 || row >= kPersonalityRows || !personality_terms[row].values) {
@@ -160,20 +162,21 @@ void SetPersonalityTerm() {
     }
     const int32_t value = KeptValue(term, words[2]);
     if (!personality_loading)
-      PrintLog(kDisplayGeneral, "%s old:%d  new:%d\n", term.description, term.values[0], value);
-    StoreSetting(&term.values[0], value);
-  } else {
-    if (count != term.size) {
-      printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n",
-             term.description, row, term.size, count);
-      fflush(stdout);
-      return;
-    }
-    for (int i = 0; i < term.size; i++)
-      StoreSetting(&term.values[i], KeptValue(term, words[i + 2]));
+      PrintLog(kDisplayGeneral, "%s old:%d  new:%d\n", term.description, PersonalityRowValues(row)[0],
+               value);
+    // A file being loaded rebuilds what depends on the terms once, at its end.
+    SetPersonalityRow(row, &value, !personality_loading);
+    return;
   }
-  // A file being loaded rebuilds what depends on the terms once, at its end.
-  if (!personality_loading) PersonalityTermsChanged();
+  if (count != term.size) {
+    printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", term.description,
+           row, term.size, count);
+    fflush(stdout);
+    return;
+  }
+  int32_t values[kMaxWords];
+  for (int i = 0; i < term.size; i++) values[i] = KeptValue(term, words[i + 2]);
+  SetPersonalityRow(row, values, !personality_loading);
 }
 
 }  // namespace
@@ -211,7 +214,7 @@ void ListPersonalityTerms() {
   for (int row = 0; row < kPersonalityRows; row++) {
     const personality_term& term = personality_terms[row];
     if (!term.description) continue;
-    const int32_t* v = term.values;
+    const int32_t* v = PersonalityRowValues(row);
     if (!v) {
       printf("==================================================\n");
       printf("=         %s  =\n", term.description);

@@ -56,14 +56,10 @@ static void CopyStream(FILE* from, FILE* to) {
   }
 }
 
-// Puts a new log stream in place and closes the old one. The search threads print into the log
-// while they hold output_lock, and log on/off may run during a search: the swap takes that lock,
-// so no thread is writing into a stream while it is closed.
+// Puts a new log stream in place and closes the old one. log on/off may run during a search, while
+// the search threads print into the log: once swapped, the old stream is written by no thread.
 static void ReplaceLogStream(FILE* stream) {
-  AcquireSpinLock(output_lock);
-  FILE* old = log_stream;
-  log_stream = stream;
-  ReleaseSpinLock(output_lock);
+  FILE* old = SwapLogStream(stream);
   if (old) fclose(old);
 }
 

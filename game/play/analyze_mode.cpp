@@ -13,7 +13,7 @@ const char* SideName(int side) { return side == kWhite ? "White" : "Black"; }
 
 void Prompt() {
   if (gui_mode) return;
-  printf("analyze.%s(%d): ", SideName(side_to_move), game_move_number);
+  printf("analyze.%s(%d): ", SideName(side_to_move), game_move_number.load());
   fflush(stdout);
 }
 
@@ -58,7 +58,7 @@ void TakeBack(search_block* tree) {
       break;
     }
   }
-  snprintf(command_line, sizeof(command_line), "reset %d", game_move_number);
+  snprintf(command_line, sizeof(command_line), "reset %d", game_move_number.load());
   Option(tree);
   RefreshDisplayPosition();
 }
@@ -71,7 +71,7 @@ int PlayTypedMove(search_block* tree) {
   char text[kMoveTextSize];
   snprintf(text, sizeof(text), "%s", MoveToText(tree, move, 0, side_to_move));
   WriteMoveRecord(MoveRecordSlot(game_move_number, side_to_move), text);
-  PrintLog(kDisplayGeneral, "%s(%d): ", SideName(side_to_move), game_move_number);
+  PrintLog(kDisplayGeneral, "%s(%d): ", SideName(side_to_move), game_move_number.load());
   PrintLog(kDisplayGeneral, "%s\n", text);
   SpeakText(text);
   MakeGameMove(tree, move, side_to_move);
@@ -94,9 +94,9 @@ void AnalyzeMode() {
   search_block* tree = search_blocks[0];
   analysis_mode = 1;
   const int saved_swindle = swindle_on;
-  StoreSetting(&swindle_on, 0);
+  swindle_on = 0;
   ponder_move = 0;
-  if (!gui_mode) StoreSetting(&display_mask, display_mask | kDisplayTime | kDisplayChanges | kDisplayVariation);
+  if (!gui_mode) display_mask = display_mask | kDisplayTime | kDisplayChanges | kDisplayVariation;
   printf("Analyze Mode: type \"exit\" to terminate.\n");
   fflush(stdout);
   for (;;) {
@@ -124,7 +124,7 @@ void AnalyzeMode() {
   printf("analyze complete.\n");
   fflush(stdout);
   searching_ponder = 0;
-  StoreSetting(&swindle_on, saved_swindle);
+  swindle_on = saved_swindle;
 }
 
 int AnalyzeCommand(search_block*) {

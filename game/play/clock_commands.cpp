@@ -60,7 +60,7 @@ void RunLine(const char* format, long long value) {
 // "level" with adaptive sizing: the hash tables sized for the time per move of this control.
 void SizeTablesForControl() {
   AllocateMoveTime(1);
-  move_time_target /= 100;
+  move_time_target = move_time_target / 100;
   const uint64_t optimal = static_cast<uint64_t>(std::clamp<int64_t>(
       int64_t{move_time_target} * adaptive_nps / 16 * 32, 0, kSizeLimit));
   printf("optimal=%llu\n", static_cast<unsigned long long>(optimal));
@@ -184,7 +184,7 @@ int ClockCommand(search_block*) {
   for (int side : {kWhite, kBlack}) {
     printf("time remaining (%s): %s", side == kWhite ? "white" : "black",
            ClockToText(clock_left[side]));
-    if (time_control_kind != 1) printf("  (%d more moves)", moves_to_control[side]);
+    if (time_control_kind != 1) printf("  (%d more moves)", moves_to_control[side].load());
     printf("\n");
   }
   if (time_control_kind == 1) printf("Sudden-death time control in effect\n");
@@ -199,7 +199,7 @@ static int SetDepthLimit(const char* usage) {
     return 1;
   }
   search_depth_limit = IntWord(words[1]);
-  PrintLog(kDisplayGeneral, "search depth set to %d.\n", search_depth_limit);
+  PrintLog(kDisplayGeneral, "search depth set to %d.\n", search_depth_limit.load());
   return 1;
 }
 
@@ -213,7 +213,7 @@ int SnCommand(search_block*) {
     return 1;
   }
   search_node_limit = IntWord(words[1]);
-  PrintLog(kDisplayGeneral, "search nodes set to %d.\n", search_node_limit);
+  PrintLog(kDisplayGeneral, "search nodes set to %d.\n", search_node_limit.load());
   ponder_enabled = 0;
   return 1;
 }
@@ -326,8 +326,8 @@ int SettcCommand(search_block*) {
   if (time_control_kind == 1) {
     PrintLog(kDisplayGeneral, "Sudden-death time control in effect\n");
   } else {
-    PrintLog(kDisplayGeneral, "%d moves to next time control (white)\n", moves_to_control[kWhite]);
-    PrintLog(kDisplayGeneral, "%d moves to next time control (black)\n", moves_to_control[kBlack]);
+    PrintLog(kDisplayGeneral, "%d moves to next time control (white)\n", moves_to_control[kWhite].load());
+    PrintLog(kDisplayGeneral, "%d moves to next time control (black)\n", moves_to_control[kBlack].load());
   }
   return 1;
 }
@@ -355,7 +355,7 @@ int UsageCommand(search_block*) {
     return 1;
   }
   usage_percent = std::clamp(IntWord(words[1]), -50, 50);
-  PrintLog(kDisplayGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", usage_percent);
+  PrintLog(kDisplayGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", usage_percent.load());
   return 1;
 }
 

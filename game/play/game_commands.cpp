@@ -60,7 +60,7 @@ int ForceCommand(search_block*) {
   const int from_file = CommandSourceIsFile();
   ForgetExpectedLine();
   const int saved_move_number = game_move_number;
-  const int target = side_to_move == kWhite ? game_move_number - 1 : game_move_number;
+  const int target = side_to_move == kWhite ? game_move_number - 1 : game_move_number.load();
   side_to_move ^= 1;
   snprintf(command_line, sizeof(command_line), "reset %d", target);
   Option(search_blocks[0]);

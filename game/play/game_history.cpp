@@ -80,7 +80,7 @@ int SetMoveNumber(const char* text) {
     return 0;
   }
   game_move_number = static_cast<int>(number);
-  PrintLog(kDisplayGeneral, "move number set to %d\n", game_move_number);
+  PrintLog(kDisplayGeneral, "move number set to %d\n", game_move_number.load());
   return 1;
 }
 
@@ -158,7 +158,7 @@ int ResetCommand(search_block*) {
   clock_left[kWhite] = clocks[kWhite];
   tree->ply_states[1] = tree->ply_states[0];
   moves_out_of_book = 0;
-  printf("NOTICE: %d moves to next time control\n", moves_to_control[search_side]);
+  printf("NOTICE: %d moves to next time control\n", moves_to_control[search_side].load());
   fflush(stdout);
   return 1;
 }

@@ -39,12 +39,12 @@ int PonderWhileWaiting(search_block* tree) {
 // becomes the line "end".
 void ReadCommandLine() {
   if (!gui_mode && !server_mode) {
-    printf("%s(%d): ", SideName(side_to_move), game_move_number);
+    printf("%s(%d): ", SideName(side_to_move), game_move_number.load());
     fflush(stdout);
   }
   const int read = ReadInputLine(1, command_line);
   if (log_stream) {
-    fprintf(log_stream, "%s(%d): %s\n", SideName(side_to_move), game_move_number, command_line);
+    fprintf(log_stream, "%s(%d): %s\n", SideName(side_to_move), game_move_number.load(), command_line);
     fflush(log_stream);
   }
   if (read < 0) {
@@ -190,7 +190,7 @@ void AnnounceMate(search_block* tree, int value) {
 void OutputReply(const char* text) {
   if (gui_mode) {
     if (log_stream) {
-      fprintf(log_stream, "%s(%d): %s\n", SideName(side_to_move), game_move_number, text);
+      fprintf(log_stream, "%s(%d): %s\n", SideName(side_to_move), game_move_number.load(), text);
       fflush(log_stream);
     }
     printf("move %s\n", text);
@@ -202,7 +202,7 @@ void OutputReply(const char* text) {
     ConsoleInverseColors();
     SoundAlarm();
     SpeakText(text);
-    PrintLog(kDisplayGeneral, "%s(%d): %s ", SideName(side_to_move), game_move_number, text);
+    PrintLog(kDisplayGeneral, "%s(%d): %s ", SideName(side_to_move), game_move_number.load(), text);
     ConsoleNormalColors();
     PrintLog(kDisplayGeneral, "\n");
   }

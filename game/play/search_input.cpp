@@ -184,7 +184,7 @@ void CheckInputDuringSearch(int ply) {
       break;
     }
     if (strcmp(words[0], ".")) {
-      const int number = PonderCountsBlackMove() ? game_move_number - 1 : game_move_number;
+      const int number = PonderCountsBlackMove() ? game_move_number - 1 : game_move_number.load();
       PrintLog(kDisplayGeneral, "%s(%d): %s\n", side_to_move ? "White" : "Black", number, command_line);
     }
     if (!strcmp(words[0], ".")) {

@@ -19,7 +19,7 @@ FILE* OpenDataFile(const char* name) {
 
 void PromptForToken(FILE* file) {
   if (file != stdin) return;
-  printf("read.%s(%d): ", side_to_move == kWhite ? "White" : "Black", game_move_number);
+  printf("read.%s(%d): ", side_to_move == kWhite ? "White" : "Black", game_move_number.load());
   fflush(stdout);
 }
 
@@ -64,7 +64,7 @@ int ImportGameMoves(search_block* tree, FILE* file, int echo, int* moves) {
       if (line_open) printf("\n");
       line_open = 0;
       if (from_file)
-        PrintLog(4095, "ERROR!  move %d: %s is illegal (line %d)\n", game_move_number,
+        PrintLog(4095, "ERROR!  move %d: %s is illegal (line %d)\n", game_move_number.load(),
                  command_line, ReadPgnToken(file, kPgnLineNumber));
       else
         printf("illegal move.\n");
@@ -114,7 +114,7 @@ int ReadCommand(search_block*) {
   if (keep_start && !start_position_text[0]) memcpy(start_position_text, kept_start, sizeof kept_start);
   if (end != kImportNoMovetext) {
     moves_out_of_book = 0;
-    printf("NOTICE: %d moves to next time control\n", moves_to_control[search_side]);
+    printf("NOTICE: %d moves to next time control\n", moves_to_control[search_side].load());
     search_side = side_to_move ^ 1;
     if (file != stdin) printf("\n");
   }

@@ -113,7 +113,7 @@ void PlayerFilePath(char* path, int size, int book, const char* file) {
 
 void PlayingAComputer() {
   PrintLog(kDisplayGeneral, "playing a computer!\n");
-  StoreSetting(&usage_percent, 0);
+  usage_percent = 0;
   opponent_is_computer = 1;
   book_width = 1;
 }
@@ -165,7 +165,7 @@ int RatingCommand(search_block*) {
     else if (difference < 500) score = -30;
     else score = -50;
   }
-  StoreSetting(&draw_score, score);
+  SetTermValue(draw_score, score);
   if (log_stream) {
     fprintf(log_stream, "Tolvin's rating: %d.\n", own_rating);
     fprintf(log_stream, "opponent's rating: %d.\n", opponent_rating);
@@ -187,7 +187,7 @@ int NameCommand(search_block* tree) {
   for (char* c = name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
 
   if (tournament_mode != 1) {
-    if (FindName(opponent_lists[kListAK], name) >= 0) StoreSetting(&kibitz_level, 4);
+    if (FindName(opponent_lists[kListAK], name) >= 0) kibitz_level = 4;
     if (FindName(opponent_lists[kListC], name) >= 0) PlayingAComputer();
     for (const titled_player& title : kTitledPlayers) {
       if (FindName(opponent_lists[title.list], name) < 0) continue;
@@ -197,7 +197,7 @@ int NameCommand(search_block* tree) {
       if (resign_threshold > title.resign_threshold) resign_threshold = title.resign_threshold;
       resign_count = title.resign_count;
       draw_count = 4;
-      StoreSetting(&kibitz_level, 0);
+      kibitz_level = 0;
     }
     const int special = FindName(opponent_lists[kListSP], name);
     if (special >= 0) {

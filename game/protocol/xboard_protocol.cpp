@@ -26,7 +26,7 @@ int XboardCommand(search_block*) {
   if (gui_mode) return 1;
   IgnoreInterruptSignal();
   gui_mode = 1;
-  StoreSetting(&display_mask, display_mask & kXboardDisplayMask);
+  display_mask = display_mask & kXboardDisplayMask;
   ansi_on = 0;
   const int cpus = ShownCpuCount();
   const char* plural = cpus > 1 ? "s" : "";
@@ -106,6 +106,6 @@ int VariantCommand(search_block*) {
 // ics: chess-server mode; ply-1 moves are no longer shown as they are searched.
 int IcsCommand(search_block*) {
   server_mode = 1;
-  StoreSetting(&display_mask, display_mask & (kDisplayAll ^ kDisplayMoves));
+  display_mask = display_mask & (kDisplayAll ^ kDisplayMoves);
   return 1;
 }

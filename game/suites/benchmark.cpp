@@ -44,10 +44,10 @@ void RunBenchmark(int offset) {
   const int32_t saved_mask = display_mask;
   const int32_t saved_depth = search_depth_limit;
   const int32_t saved_nodes = search_node_limit;
-  const int32_t saved_time = fixed_move_time.load(std::memory_order_relaxed);
+  const int32_t saved_time = fixed_move_time.load();
   const book_handles books = SetBooksAside();
-  fixed_move_time.store(90000, std::memory_order_relaxed);
-  StoreSetting(&display_mask, 1);
+  fixed_move_time = 90000;
+  display_mask = 1;
   search_node_limit = 0;  // a node limit would cut the searches short
   if (offset) PrintLog(kDisplayAlways, "Running benchmark %d. . .\n", offset);
   else PrintLog(kDisplayAlways, "Running benchmark. . .\n");
@@ -66,10 +66,10 @@ void RunBenchmark(int offset) {
   PrintLog(kDisplayAlways, "Total elapsed time: %.2f\n", seconds);
 
   exit_count = 99;
-  StoreSetting(&display_mask, saved_mask);
+  display_mask = saved_mask;
   search_depth_limit = saved_depth;
   search_node_limit = saved_nodes;
-  fixed_move_time.store(saved_time, std::memory_order_relaxed);
+  fixed_move_time = saved_time;
   RestoreBooks(books);
   StartNewGame(0);
 }

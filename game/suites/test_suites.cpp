@@ -300,7 +300,7 @@ int RunTestSuite(const char* name) {
   PrintLog(kDisplayAlways, "\n");
   const book_handles books = SetBooksAside();
   const search_limits limits = {search_depth_limit, search_node_limit,
-                                fixed_move_time.load(std::memory_order_relaxed)};
+                                fixed_move_time.load()};
   if (suite_depth++ == 0) SetCommandSourceAside();
 
   suite_counters counts;
@@ -316,7 +316,7 @@ int RunTestSuite(const char* name) {
   if (--suite_depth == 0) RestoreCommandSource();
   search_depth_limit = limits.depth;
   search_node_limit = limits.nodes;
-  fixed_move_time.store(limits.time, std::memory_order_relaxed);
+  fixed_move_time = limits.time;
   RestoreBooks(books);
   return 1;
 }

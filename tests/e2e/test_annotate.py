@@ -249,6 +249,37 @@ def a_commented_variation_rich_file_gives_one_header_per_game():
     t.true("comments in the file", check_symbols("can", pgn) >= 10)
 
 
+TAGLESS = """[Event "First"]
+[White "A"]
+[Black "B"]
+[Result "0-1"]
+[FEN "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"]
+
+1... e5 2. Nf3 0-1
+
+1. d4 d5 2. Qxh7 Nf6 1/2-1/2
+1. c4 {English} 1-0
+"""
+
+
+@t.case
+def a_result_ends_its_game_and_a_game_without_tags_starts_after_it():
+    # Move 99 is never reached: the games are replayed, nothing is searched.
+    r = run(["annotate tagless.pgn w 99 0 1"], {"tagless.pgn": TAGLESS})
+    written = games(r.text("tagless.pgn.can"))
+    t.equal("games", len(written), 3)
+    t.true("the first game ends at its result", written[0].endswith(
+        "  1.     ...      e5\n  2.     Nf3\n       0-1 \n"), written[0])
+    t.contains("the illegal move", r.stdout, "ERROR!  move 2: Qxh7 is illegal (line 9)\n")
+    untagged = ('[Event "?"]\n[Site "?"]\n[Date "????.??.??"]\n[Round "?"]\n[White "?"]\n'
+                '[WhiteElo ""]\n[Black "?"]\n[BlackElo ""]\n[Result "*"]\n'
+                '[Annotator "Tolvin v23.0 KV"]\n{annotating only white moves.}\n'
+                '{using a scoring margin of +0.00 pawns.}\n{search time limit is 1.00}\n\n')
+    t.equal("the second game, from the standard position up to its illegal move", written[1],
+            untagged + "  1.      d4      d5\n\n       * \n")
+    t.equal("the third game", written[2], untagged + "  1.      c4\n       * \n")
+
+
 @t.case
 def a_player_name_annotates_that_players_moves_and_stops_at_a_game_without_them():
     r = run(["annotate two_games.pgn Blackburne 1-999 0.3 100"], {"two_games.pgn": fixture("two_games.pgn")})
@@ -291,12 +322,18 @@ def bad_commands_and_files():
 
 # ---- While the annotation searches -----------------------------------------------------------
 
-@t.case
-def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
-    s = harness.Session(t.binary, files={"short.pgn": "1. e4 e5 *\n"}, timeout=120)
+def terminal_session(game):
+    """The program at a terminal with pondering off, short.pgn holding game."""
+    s = harness.Session(t.binary, files={"short.pgn": game}, timeout=120)
     s.expect(harness.prompt(1))
     s.send("ponder off")
     s.expect(harness.prompt(1))
+    return s
+
+
+@t.case
+def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
+    s = terminal_session("1. e4 e5 *\n")
     # Three seconds a search and no depth limit: long enough to type into.
     s.send("annotate short.pgn wb 1-999 0.5 3")
     s.expect("Searching all legal moves.")
@@ -309,5 +346,23 @@ def commands_typed_during_an_annotation_search_are_refused_and_a_stop_ends_it():
     t.true("the output is closed whole", r.text("short.pgn.can").endswith("  1.      e4\n       * \n"),
            r.text("short.pgn.can"))
 
+
+@t.case
+def an_annotation_typed_in_analyze_mode_keeps_to_its_time_and_refuses_typed_lines():
+    s = terminal_session("1. e4 *\n")
+    s.send("analyze")
+    s.expect("Analyze Mode")
+    s.send("annotate short.pgn w 1-999 0 1")
+    s.expect("Searching all legal moves.")
+    # A move typed now would stop an analysis search; the annotation's search goes on.
+    s.send("e4")
+    s.expect("unrecognized/illegal command: e4\n", timeout=30)
+    # Each search ends at its time; then the analysis goes on after 1. e4.
+    s.expect("1. ... ", timeout=60)
+    s.send("exit")
+    s.expect("analyze complete.")
+    r = s.close()
+    t.true("the output is whole", r.text("short.pgn.can").endswith("\n       * \n"),
+           r.text("short.pgn.can"))
 
 t.main()

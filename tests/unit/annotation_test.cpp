@@ -247,6 +247,7 @@ TEST(Annotation, EveryExitClosesTheFilesAndRestoresTheSettings) {
     fixed_move_time = 4321;
     swindle_on = 1;
     ponder_enabled = 1;
+    analysis_mode = 1;  // typed in analyze mode: the command's own searches, then analysis again
     const int descriptors = OpenDescriptors();
     snprintf(command_line, sizeof command_line, "%s", c.line.c_str());
     EXPECT_EQ(Option(nullptr), 1) << c.line;
@@ -255,6 +256,7 @@ TEST(Annotation, EveryExitClosesTheFilesAndRestoresTheSettings) {
     EXPECT_EQ(fixed_move_time.load(), 4321) << c.line;
     EXPECT_EQ(swindle_on, 1) << c.line;
     EXPECT_EQ(annotating, 0) << c.line;
+    EXPECT_EQ(analysis_mode, 1) << c.line;
     EXPECT_EQ(searching_own_move, 0) << c.line;
     EXPECT_EQ(search_only_move, 0) << c.line;
     EXPECT_EQ(ponder_enabled, c.began ? 0 : 1) << c.line;
@@ -271,6 +273,7 @@ TEST(Annotation, EveryExitClosesTheFilesAndRestoresTheSettings) {
   }
   display_mask = saved_mask;
   batch_mode = saved_batch;
+  analysis_mode = 0;
   EXPECT_EQ(FileText(dir + "/game.pgn"), game) << "the input is left whole";
   for (const char* name : {"/game.pgn.can", "/tags.pgn.can", "/game.pgn.tex", "/game.pgn", "/tags.pgn"})
     unlink((dir + name).c_str());

@@ -128,7 +128,7 @@ TEST_F(ChainTest, RowsInOrderWithMatchKindAndPolicy) {
 
 TEST_F(ChainTest, ResultsDuringASearch) {
   // A lone word of each row, while the engine thinks and while it ponders.
-  for (int* flag : {&searching_own_move, &searching_ponder}) {
+  for (shared_setting<int>* flag : {&searching_own_move, &searching_ponder}) {
     *flag = 1;
     for (int i = 0; i < kCommandRows; i++) {
       std::string line = LineFor(i);

@@ -44,6 +44,21 @@ struct RestoredHooks {
   ~RestoredHooks() { ConnectEngineHooks(); }
 };
 
+// A book that searches its candidates at the root, as the opening book does, plays none of them,
+// and then sees a knight value typed while the outer search goes on.
+int32_t knight_seen, knight_typed_seen;
+int SearchingBook(search_block*, int wtm, int root_list_prepared) {
+  book_calls++;
+  if (!root_list_prepared) BuildRootMoveList(wtm);
+  book_search_active = 1;
+  IterativeDeepening(wtm, 1, 1);
+  book_search_active = 0;
+  SetTermValue(knight_value, 333);
+  knight_seen = knight_value;
+  knight_typed_seen = TermValue(knight_value);
+  return 0;
+}
+
 }  // namespace
 
 TEST(EngineHooks, ConnectedToTheProgram) {
@@ -81,6 +96,25 @@ TEST(EngineHooks, WaitingInputReachesTheProgramDuringTheSearch) {
   const SearchOutcome outcome = SearchRoot();
   EXPECT_GE(calls_to_input_check, 1);
   EXPECT_LT(outcome.depth, 30);
+}
+
+// A search inside the search (the book's, at the root) leaves the outer one running: a change
+// typed after the inner one has ended still waits for the outer search's next iteration.
+TEST(EngineHooks, ChangesAfterASearchInsideTheSearchStillWait) {
+  RestoredHooks restore;
+  QuietSearchSettings settings(3);
+  ASSERT_TRUE(SetRoot("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QBRK1 w - -"));
+  const int32_t knight = knight_value;
+  book_calls = 0;
+  book_move_hook = SearchingBook;
+  SearchRoot();
+  EXPECT_EQ(book_calls, 1);
+  EXPECT_EQ(knight_seen, knight);
+  EXPECT_EQ(knight_typed_seen, 333);
+  EXPECT_EQ(knight_value, 333);
+  EXPECT_EQ(search_in_progress, 0);
+  SetTermValue(knight_value, knight);
+  EXPECT_EQ(knight_value, knight);
 }
 
 // A program that asks to quit during a search ends through the exit hook once the search has

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,14 +285,17 @@ TEST_F(ParallelSearch, ThreadZeroSeesWaitingInputPromptly) {
   EXPECT_LT(outcome.nodes, 5000000u) << outcome.depth;
 }
 
-// The split settings and the noise level typed while an eight-thread search runs take effect in
-// the search: thread 0 runs the commands while the helpers read the settings (a build with
-// ThreadSanitizer sees every such read as atomic).
-TEST_F(ParallelSearch, SettingsTypedDuringTheSearch) {
+namespace {
+
+// An eight-thread search of a middlegame to a fixed depth with the lines typed waiting on the
+// input from its start (xboard mode, so that thread 0 polls it); inside() runs after the search,
+// before the search settings are put back.
+template <typename Inside>
+void EightThreadSearchWithInput(const char* typed, Inside inside) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const char typed[] = "smpgroup 2\nsmpsn 300\nsmproot 0\nnoise 0\nsmproot 1\n";
-  ASSERT_EQ(write(fds[1], typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  const ssize_t length = static_cast<ssize_t>(strlen(typed));
+  ASSERT_EQ(write(fds[1], typed, static_cast<size_t>(length)), length);
   SetCommandSourceFile(fdopen(fds[0], "r"));
   {
     QuietSearchSettings settings(kThreadSanitizer ? 7 : 9);
@@ -302,15 +306,58 @@ TEST_F(ParallelSearch, SettingsTypedDuringTheSearch) {
     const SearchOutcome outcome = SearchRoot();
     gui_mode = 0;
     EXPECT_FALSE(outcome.line.empty());
-    EXPECT_EQ(noise_level, 0);
+    inside();
   }
   ReturnToStandardInput();
   close(fds[1]);
+}
+
+void (*program_input_hook)(int ply) = nullptr;
+int32_t tropism_after_command = -1;
+int32_t table_after_command = -1;
+
+// The program's input hook, then a look at the terms the search reads right after the command.
+void RunInputThenLook(int ply) {
+  program_input_hook(ply);
+  if (tropism_after_command >= 0) return;
+  tropism_after_command = king_safety_tropism_vector[15];
+  table_after_command = king_safety_table[15][15];
+}
+
+}  // namespace
+
+// The split settings and the noise level typed while an eight-thread search runs take effect in
+// the search: thread 0 runs the commands while the helpers read the settings (a build with
+// ThreadSanitizer sees every such read as atomic).
+TEST_F(ParallelSearch, SettingsTypedDuringTheSearch) {
+  EightThreadSearchWithInput("smpgroup 2\nsmpsn 300\nsmproot 0\nnoise 0\nsmproot 1\n",
+                             [] { EXPECT_EQ(noise_level, 0); });
   EXPECT_EQ(split_group_limit, 2);
   EXPECT_EQ(split_min_nodes, 300);
   EXPECT_EQ(split_at_root, 1);
   split_group_limit = 4;
   split_min_nodes = 1000;
+}
+
+// A personality change typed while an eight-thread search runs waits for the top of the next
+// iteration, where no helper thread is inside the tree: right after the command the search still
+// reads the old terms and table; after the search both hold the change.
+TEST_F(ParallelSearch, PersonalityTypedDuringTheSearchWaitsForAnIteration) {
+  ASSERT_EQ(king_safety_tropism_vector[15], 200);
+  ASSERT_EQ(king_safety_table[15][15], 927);
+  tropism_after_command = -1;
+  program_input_hook = check_input_hook;
+  check_input_hook = RunInputThenLook;
+  EightThreadSearchWithInput("personality 95 0 1 2 3 4 5 11 20 32 47 65 86 110 137 167 300\n",
+                             [] {});
+  check_input_hook = program_input_hook;
+  EXPECT_EQ(tropism_after_command, 200);
+  EXPECT_EQ(table_after_command, 927);
+  EXPECT_EQ(king_safety_tropism_vector[15], 300);
+  // ((100 + 105) * (100 + 300) / 100 * 180 - 18000) / 100
+  EXPECT_EQ(king_safety_table[15][15], 1296);
+  king_safety_tropism_vector[15] = 200;
+  PersonalityTermsChanged();
 }
 
 // A few hundred short searches that cycle the thread count 1, 4, 2, 8, start new games, switch

@@ -298,10 +298,17 @@ TEST_F(SearchOutput, PostAnalysisServerAndXboardLines) {
       {"tell a channel", [] { kibitz_level = 4, kibitz_channel = 5; }, 4, 1, 0, 0, 10, 0, "hi",
        "tell 5 hi\n"},
       {"tell a channel with a title",
-       [] { kibitz_level = 4, kibitz_channel = 5; strcpy(channel_title, "ab"); }, 4, 1, 0, 0, 10,
-       0, "hi", "tell 5 (ab)  hi\n"},
-      {"a title without a channel", [] { kibitz_level = 20; strcpy(channel_title, "ab"); }, 4, 1,
-       0, 0, 10, 0, "hi", "whisper hi\n"},
+       [] {
+         kibitz_level = 4, kibitz_channel = 5;
+         StoreSettingText(channel_title, "ab", kChannelTitleSize);
+       },
+       4, 1, 0, 0, 10, 0, "hi", "tell 5 (ab)  hi\n"},
+      {"a title without a channel",
+       [] {
+         kibitz_level = 20;
+         StoreSettingText(channel_title, "ab", kChannelTitleSize);
+       },
+       4, 1, 0, 0, 10, 0, "hi", "whisper hi\n"},
       {"chess-server mode", [] { kibitz_level = 4, server_mode = 1; }, 4, 1, 0, 0, 10, 0, "hi",
        "*kibitz hi\n"},
       {"mate announcement", [] { kibitz_level = 1; }, 1, 1, 0, 3, 0, 0, "", "kibitz mate in 3 moves.\n\n"},

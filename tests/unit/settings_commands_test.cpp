@@ -109,10 +109,23 @@ TEST_F(SettingsCommands, FailedResizeKeepsTheTableInUse) {
   EXPECT_EQ(ProbeHashTable(tree, 1, 5, 1, &alpha, 100), kHashMiss);
 }
 
+namespace {
+
+// A switch of the game alone (a plain int) or one the search reads (a shared setting).
+struct switch_ref {
+  const int* plain = nullptr;
+  const shared_setting<int>* shared = nullptr;
+  switch_ref(const int* p) : plain(p) {}
+  switch_ref(const shared_setting<int>* s) : shared(s) {}
+  int value() const { return plain ? *plain : shared->load(); }
+};
+
+}  // namespace
+
 TEST_F(SettingsCommands, OutputSwitchValues) {
   const struct {
     const char* line;
-    int* setting;
+    switch_ref setting;
     int value;
   } cases[] = {
       {"post", &post_on, 1},           {"nopost", &post_on, 0},
@@ -142,7 +155,7 @@ TEST_F(SettingsCommands, OutputSwitchValues) {
   };
   for (const auto& c : cases) {
     RunLine(c.line);
-    EXPECT_EQ(*c.setting, c.value) << c.line;
+    EXPECT_EQ(c.setting.value(), c.value) << c.line;
   }
   kibitz_level = kibitz_channel = 0;
   line_length = 80;
@@ -161,7 +174,9 @@ TEST_F(SettingsCommands, ChannelTitle) {
   };
   for (const auto& c : cases) {
     RunLine(c.line);
-    EXPECT_STREQ(channel_title, c.title) << c.line;
+    char title[kChannelTitleSize];
+    LoadSettingText(channel_title, title, sizeof title);
+    EXPECT_STREQ(title, c.title) << c.line;
   }
   EXPECT_EQ(kibitz_channel, 7);
   kibitz_channel = 0;
@@ -290,6 +305,50 @@ TEST_F(SettingsCommands, KingSafetyTableFollowsItsVectors) {
   EXPECT_EQ(king_safety_table[15][15], 1296);
   RunLine("personality 95 0 1 2 3 4 5 11 20 32 47 65 86 110 137 167 200");
   EXPECT_EQ(king_safety_table[15][15], 927);
+}
+
+// During a search a change waits in a pending copy: the storage and the table the search reads
+// stay as they were until the top of the next iteration, while the commands show the change at
+// once (the listing, the old value of the next change, the skill scaling of the waiting values).
+TEST_F(SettingsCommands, ChangesDuringASearchWaitForTheNextIteration) {
+  const uint32_t generation = personality_generation.load();
+  search_in_progress = 1;
+  RunLine("personality 95 0 1 2 3 4 5 11 20 32 47 65 86 110 137 167 300");
+  RunLine("personality 12 300");
+  RunLine("personality 2 4");
+  EXPECT_EQ(RunLine("skill 50"), "skill level set to 50%\n");
+  EXPECT_EQ(RunLine("skill 60"), "ERROR:  skill can only be changed one time in a game\n");
+  EXPECT_EQ(RunLine("personality 12 310"), "knight value                          old:300  new:310\n");
+  EXPECT_EQ(king_safety_tropism_vector[15], 200);
+  EXPECT_EQ(king_safety_table[15][15], 927);
+  EXPECT_EQ(knight_value, 325);
+  EXPECT_EQ(skill_level, 100);
+  EXPECT_EQ(null_move_reduction, 3);
+  EXPECT_EQ(personality_generation.load(), generation);
+  EXPECT_EQ(PersonalityRowValues(95)[15], 300);
+  EXPECT_EQ(TermValue(null_move_reduction), 2);  // the waiting 4, scaled to 50%
+  const std::string listing = RunLine("personality list");
+  EXPECT_NE(listing.find(" 12  knight value                              310\n"), std::string::npos);
+  EXPECT_NE(listing.find(" 24  skill level setting                        50\n"), std::string::npos);
+
+  ApplyPendingPersonality();  // the top of the next iteration
+  search_in_progress = 0;
+  EXPECT_EQ(king_safety_tropism_vector[15], 300);
+  EXPECT_EQ(king_safety_table[15][15], 1296);
+  EXPECT_EQ(knight_value, 310);
+  EXPECT_EQ(skill_level, 50);
+  EXPECT_EQ(null_move_reduction, 2);
+  EXPECT_EQ(check_extension, 0);
+  EXPECT_NE(personality_generation.load(), generation);
+  EXPECT_EQ(PersonalityRowValues(12), &knight_value);
+
+  king_safety_tropism_vector[15] = 200;
+  knight_value = 325;
+  skill_level = 100;
+  null_move_reduction = 3;
+  check_extension = 1;
+  lmr_reduction = 1;
+  PersonalityTermsChanged();
 }
 
 TEST_F(SettingsCommands, ScoreIsRefusedDuringASearch) {

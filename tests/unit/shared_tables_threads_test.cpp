@@ -123,39 +123,43 @@ TEST(SharedTablesThreads, Random32UnderConcurrentCalls) {
   EXPECT_GT(distinct, 3900);
 }
 
-// The skill level changed while threads evaluate: every score is that of one level, either the
-// full score (100) or a fortieth scaled with noise of 0 to 59, never a mixture of the two.
-TEST(SharedTablesThreads, SkillChangedWhileThreadsEvaluate) {
+// The skill level typed while threads evaluate (as during a search) never reaches them there: it
+// waits for the top of the next iteration, where the threads are idle. Once it is applied every
+// evaluation is the full score scaled to a fortieth with noise of 0 to 59.
+TEST(SharedTablesThreads, SkillTypedWhileThreadsEvaluateWaitsForThem) {
   testing_support::PrepareEngine();
   const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
   BlockPtr reference = NewBlock();
   ASSERT_TRUE(testing_support::SetFen(reference.get(), fen));
   const int full = EvaluatePosition(reference.get(), 1, kWhite, -99999, 99999);
-  // The threads evaluate until told to stop; the level keeps changing until they have made 20000
-  // evaluations each and at least one of them has seen the lower level (on a busy machine a
-  // thread may run long stretches while the writer waits for a processor).
-  std::atomic<int> bad{0}, noisy{0}, stop{0};
+  std::atomic<int> changed{0}, stop{0};
   std::atomic<int64_t> evaluations{0};
   std::vector<std::thread> threads;
+  search_in_progress = 1;
   for (int t = 0; t < kThreads; t++) {
     threads.emplace_back([&] {
       BlockPtr block = NewBlock();
       memcpy(static_cast<void*>(&block->position), &reference->position, sizeof block->position);
       block->ply_states[0] = block->ply_states[1] = reference->ply_states[0];
       while (!stop.load()) {
-        const int score = EvaluatePosition(block.get(), 1, kWhite, -99999, 99999);
-        const int noise = score - full * 40 / 100;
-        if (score != full && (noise < 0 || noise > 59)) bad++;
-        noisy += score != full;
+        changed += EvaluatePosition(block.get(), 1, kWhite, -99999, 99999) != full;
         evaluations++;
       }
     });
   }
-  while (noisy.load() == 0 || evaluations.load() < int64_t{kThreads} * 20000)
-    for (int level : {40, 100}) __atomic_store_n(&skill_level, level, __ATOMIC_RELAXED);
+  while (evaluations.load() < int64_t{kThreads} * 20000)
+    for (int level : {40, 60}) SetTermValue(skill_level, level);
+  SetTermValue(skill_level, 40);
   stop = 1;
   for (auto& thread : threads) thread.join();
-  __atomic_store_n(&skill_level, 100, __ATOMIC_RELAXED);
-  EXPECT_EQ(bad.load(), 0);
-  EXPECT_GT(noisy.load(), 0);
+  EXPECT_EQ(changed.load(), 0);
+  EXPECT_EQ(skill_level, 100);
+  ApplyPendingPersonality();
+  search_in_progress = 0;
+  EXPECT_EQ(skill_level, 40);
+  for (int i = 0; i < 100; i++) {
+    const int noise = EvaluatePosition(reference.get(), 1, kWhite, -99999, 99999) - full * 40 / 100;
+    EXPECT_TRUE(noise >= 0 && noise <= 59) << noise;
+  }
+  skill_level = 100;
 }

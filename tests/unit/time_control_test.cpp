@@ -62,7 +62,9 @@ TEST(TimeControlDefaults, SettingsBeforeAnyCommand) {
         {"kibitz_channel", kibitz_channel, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
-    EXPECT_STREQ(channel_title, "");
+    char title[kChannelTitleSize];
+    LoadSettingText(channel_title, title, sizeof title);
+    EXPECT_STREQ(title, "");
   });
 }
 
