@@ -468,9 +468,11 @@ inline uint32_t EGTBPawnPlacedNumber(const int32_t* sq, int32_t turn, int32_t st
 }
 
 // En-passant index of a member whose side to move may take the pawn that passed over e (all
-// squares normalised). Returns EGTB_INVALID_INDEX when the position cannot follow a double
-// step to e, and 0 when no pawn of the side to move stands beside the pawn that stepped: the
-// position is then indexed as one without an en-passant square.
+// squares normalised, e on the board). Returns 0 when e lies on the rank passed over but no
+// pawn of the side to move stands beside the square of the pawn that stepped, whatever stands
+// on the squares it passed: the position is then indexed as one without an en-passant square.
+// Returns EGTB_INVALID_INDEX when a pawn stands there but the position cannot follow a double
+// step to e.
 template <const EGTBPawnMember& M>
 uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
   constexpr bool kUp = M.up;
@@ -478,12 +480,7 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
   constexpr EGTBGroup kTheirs = M.free[0];
   constexpr int32_t kOthers = kTheirs.count - 1, kOwnOthers = kOwn.count - 1;
   const int32_t advanced = kUp ? e - 8 : e + 8;
-  if (!EGTBEnPassantSquareOk(e, advanced, kUp, sq, M.men)) return EGTB_INVALID_INDEX;
-  int32_t stepped = -1;
-  for (int32_t k = 0; k < kTheirs.count; k++) {
-    if (sq[kTheirs.first + k] == advanced) stepped = k;
-  }
-  if (stepped < 0) return EGTB_INVALID_INDEX;
+  if (e / 8 != (kUp ? 5 : 2)) return EGTB_INVALID_INDEX;
   // The capturing pawn: the lowest of the side to move's pawns beside the one that stepped.
   int32_t capturing = -1, code = -1;
   for (int32_t k = 0; k < kOwn.count; k++) {
@@ -492,6 +489,12 @@ uint64_t EGTBPawnEnPassantIndex(const int32_t* sq, int32_t e) {
     if (c >= 0 && (capturing < 0 || s < sq[kOwn.first + capturing])) capturing = k, code = c;
   }
   if (capturing < 0) return 0;
+  if (!EGTBEnPassantSquareOk(e, advanced, kUp, sq, M.men)) return EGTB_INVALID_INDEX;
+  int32_t stepped = -1;
+  for (int32_t k = 0; k < kTheirs.count; k++) {
+    if (sq[kTheirs.first + k] == advanced) stepped = k;
+  }
+  if (stepped < 0) return EGTB_INVALID_INDEX;
   const int32_t pair = egtb_kk_pawn[sq[0]][sq[1]];
   if (pair == EGTB_NO_KING_PAIR) return EGTB_INVALID_INDEX;
   uint64_t head = static_cast<uint64_t>(pair);

@@ -6,9 +6,12 @@
 // table, on ranks 7-8 here, whole in the slow tests).
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "egtb/egtb.h"
 #include "tests/unit/egtb_reference_pawnless.h"
@@ -60,6 +63,7 @@ TEST_F(EGTBIndexPawnless, KnownIndices) {
       {EGTBIndex_kbnnk_btm, "Ke5 Ba8 Nd4 Ng7", "Kc2", 30053612},
       {EGTBIndex_krbnk_wtm, "Kc3 Ra1 Bh1 Nb5", "Kg7", 73287274},
       {EGTBIndex_kqqqk_btm, "Kh8 Qg8 Qf8 Qe8", "Kd4", 17472839},
+      {EGTBIndex_kqqqk_wtm, "Kd4 Qd7 Qe7 Qf7", "Kh8", 12479973},  // its largest legal index
       // Two against two.
       {EGTBIndex_kbnknn_wtm, "Kb1 Bd3 Ne4", "Kg7 Nc6 Nh5", 476550267},
       {EGTBIndex_krrkbn_btm, "Kc2 Rd1 Rh1", "Kf5 Bc8 Nh6", 2458585542},
@@ -103,6 +107,22 @@ TEST_F(EGTBIndexPawnless, KnownIndices) {
   }
 }
 
+// Knights placed beside a king: a side-to-move king a knight's move from the other king stands
+// on no knight square and reduces nothing; elsewhere it reduces the knights above it and the
+// range. Knights a1, b1, h8 beside e5: table numbers 0, 1 and 54 (nine squares below h8 are
+// e5's or a knight's move from it); pair offsets from the reference's own tables.
+TEST_F(EGTBIndexPawnless, KnightsBesideAKingAKnightsMoveAway) {
+  const egtb_ref::SmallRule& rule = egtb_ref::Rule();
+  auto offset = [&](int first, int second) {
+    return uint64_t(rule.offsets3[0][2][2][2][size_t(rule.pair[0][first][second])]);
+  };
+  const int d2 = 11, d3 = 19, e5 = 36;
+  EXPECT_EQ(Index(EGTBIndex_knnnk_wtm, "Kd3 Na1 Nb1 Nh8", "Ke5"),
+            offset(d3, e5) + 54 * 53 * 52 / 6);
+  EXPECT_EQ(Index(EGTBIndex_knnnk_wtm, "Kd2 Na1 Nb1 Nh8", "Ke5"),
+            offset(d2, e5) + 53 * 52 * 51 / 6);
+}
+
 // A function of one white set reads Black's piece from that piece's slot and nothing else:
 // the four rows of a set give one index for one set of squares.
 TEST_F(EGTBIndexPawnless, RowsOfOneSetAgree) {
@@ -121,6 +141,125 @@ TEST_F(EGTBIndexPawnless, RowsOfOneSetAgree) {
             Index(EGTBIndex_krbkq_btm, "Ka1 Rd1 Bb6", "Kh7 Qe2"));
   EXPECT_EQ(Index(EGTBIndex_kbnnkq_btm, "Kb8 Bh4 Nd4 Ne7", "Kf3 Qc2"),
             Index(EGTBIndex_kqrrkq_btm, "Kb8 Qh4 Rd4 Re7", "Kf3 Qc2"));
+}
+
+int RowOf(const std::string& name) {
+  for (int row = 1; row <= EGTB_ROWS; row++) {
+    if (name == egtb_table[row].table_name) return row;
+  }
+  return 0;
+}
+
+// The catalogue's entries of every row of the four families against the published member
+// tables, row numbers included (three against a bare king with its rows with pawns).
+TEST_F(EGTBIndexPawnless, EntriesOfTheMemberTables) {
+  int checked = 0;
+  auto expect = [&](const std::string& name, int row, uint64_t wtm, uint64_t btm) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RowOf(name), row);
+    EXPECT_EQ(egtb_table[row].entries[0], wtm);
+    EXPECT_EQ(egtb_table[row].entries[1], btm);
+    checked++;
+  };
+  const char* kPieces = "nbrq";
+  // Two against one: White's pair decides White to move, Black's piece and whether White's two
+  // are alike decide Black to move.
+  const struct {
+    const char* pair;
+    int first_row;
+    uint64_t wtm;
+  } two_one[] = {
+      {"nn", 47, 44118240}, {"bn", 57, 93037200}, {"bb", 62, 47393100}, {"rn", 72, 92308740},
+      {"rb", 77, 95673600}, {"rr", 82, 46658340}, {"qn", 92, 87576960}, {"qb", 97, 90750420},
+      {"qr", 102, 90038460}, {"qq", 107, 41944320},
+  };
+  const uint64_t two_one_btm[2][4] = {{48096060, 49854690, 49475880, 46912050},
+                                      {96192120, 99709380, 98951760, 93824100}};
+  for (const auto& t : two_one) {
+    for (int p = 0; p < 4; p++) {
+      expect(std::string("k") + t.pair + "k" + kPieces[p], t.first_row + p, t.wtm,
+             two_one_btm[t.pair[0] != t.pair[1]][p]);
+    }
+  }
+  // Three against a bare king.
+  const struct {
+    const char* name;
+    uint64_t wtm, btm;
+  } three_none[] = {
+      {"kpppk", 26061704, 28388716},   {"knppk", 102898651, 114742320},
+      {"knnpk", 130135501, 153741960}, {"knnnk", 13486227, 17472840},
+      {"kbppk", 106602156, 114742320}, {"kbnpk", 274352939, 307483920},
+      {"kbnnk", 43406294, 52418520},   {"kbbpk", 139715040, 153741960},
+      {"kbbnk", 44983618, 52418520},   {"kbbbk", 15010230, 17472840},
+      {"krppk", 105758666, 114742320}, {"krnpk", 272153675, 307483920},
+      {"krnnk", 43056198, 52418520},   {"krbpk", 281991360, 307483920},
+      {"krbnk", 90787358, 104837040},  {"krbbk", 46242089, 52418520},
+      {"krrpk", 137491197, 153741960}, {"krrnk", 44265261, 52418520},
+      {"krrbk", 45873720, 52418520},   {"krrrk", 14644690, 17472840},
+      {"kqppk", 100347220, 114742320}, {"kqnpk", 258294639, 307483920},
+      {"kqnnk", 40873646, 52418520},   {"kqbpk", 267576632, 307483920},
+      {"kqbnk", 86166717, 104837040},  {"kqbbk", 43879679, 52418520},
+      {"kqrpk", 265421907, 307483920}, {"kqrnk", 85470603, 104837040},
+      {"kqrbk", 88557959, 104837040},  {"kqrrk", 43157690, 52418520},
+      {"kqqpk", 123688859, 153741960}, {"kqqnk", 39840787, 52418520},
+      {"kqqbk", 41270973, 52418520},   {"kqqrk", 40916820, 52418520},
+      {"kqqqk", 12479974, 17472840},
+  };
+  for (int i = 0; i < 35; i++) {
+    expect(three_none[i].name, 111 + i, three_none[i].wtm, three_none[i].btm);
+  }
+  // Two against two: the side to move's pair, and whether the other side's two are alike.
+  const struct {
+    const char* pair;
+    uint64_t like_free, different_free;
+  } two_two[] = {
+      {"nn", 1301488080, 2602976160}, {"bn", 2744597400, 5489194800},
+      {"bb", 1398096450, 2796192900}, {"rn", 2723107830, 5446215660},
+      {"rb", 2822371200, 5644742400}, {"rr", 1376421030, 2752842060},
+      {"qn", 2583520320, 5167040640}, {"qb", 2677137390, 5354274780},
+      {"qr", 2656134570, 5312269140}, {"qq", 1237357440, 2474714880},
+  };
+  auto two_two_entries = [&](const std::string& placed, const std::string& free) {
+    for (const auto& t : two_two) {
+      if (placed == t.pair) return free[0] == free[1] ? t.like_free : t.different_free;
+    }
+    return uint64_t(0);
+  };
+  for (int row = 146; row <= 200; row++) {
+    const std::string name = egtb_table[row].table_name;
+    const std::string white = name.substr(1, 2), black = name.substr(4, 2);
+    expect(name, row, two_two_entries(white, black), two_two_entries(black, white));
+  }
+  // Three against one: White's set decides White to move, Black's piece and the pattern of
+  // White's set (three alike, a pair and a single, three different) decide Black to move.
+  const struct {
+    const char* set;
+    int rows[4];
+    uint64_t wtm;
+    int pattern;
+  } three_one[] = {
+      {"nnn", {266, 282, 298, 314}, 795687393, 0},  {"bnn", {267, 283, 299, 315}, 2560971346, 1},
+      {"bbn", {268, 284, 300, 316}, 2654033462, 1}, {"bbb", {269, 285, 301, 317}, 885603570, 0},
+      {"rnn", {270, 286, 302, 318}, 2540315682, 1}, {"rbb", {271, 287, 303, 319}, 2728283251, 1},
+      {"rrn", {272, 288, 304, 320}, 2611650399, 1}, {"rrb", {273, 289, 305, 321}, 2706549480, 1},
+      {"rrr", {274, 290, 306, 322}, 864592254, 0},  {"qnn", {275, 291, 307, 323}, 2411545114, 1},
+      {"qbb", {276, 292, 308, 324}, 2588901061, 1}, {"qrr", {277, 293, 309, 325}, 2547484064, 1},
+      {"qqn", {278, 294, 310, 326}, 2350606433, 1}, {"qqb", {279, 295, 311, 327}, 2434987407, 1},
+      {"qqr", {280, 296, 312, 328}, 2415271436, 1}, {"qqq", {281, 297, 313, 329}, 736854363, 0},
+      {"rbn", {330, 334, 338, 342}, 5356454122, 2}, {"qbn", {331, 335, 339, 343}, 5083836303, 2},
+      {"qrn", {332, 336, 340, 344}, 5042765577, 2}, {"qrb", {333, 337, 341, 345}, 5224919581, 2},
+  };
+  const uint64_t three_one_btm[4][3] = {{945889180, 2837667540, 5675335080},
+                                        {980475570, 2941426710, 5882853420},
+                                        {973025640, 2919076920, 5838153840},
+                                        {922603650, 2767810950, 5535621900}};
+  for (const auto& t : three_one) {
+    for (int p = 0; p < 4; p++) {
+      expect(std::string("k") + t.set + "k" + kPieces[p], t.rows[p], t.wtm,
+             three_one_btm[p][t.pattern]);
+    }
+  }
+  EXPECT_EQ(checked, 40 + 35 + 55 + 80);
 }
 
 // Random legal positions of a row with the given side to move.
@@ -247,7 +386,9 @@ TEST_F(EGTBIndexPawnless, InputsOutsideTheDomain) {
     if (c.invalid) {
       EXPECT_EQ(index, EGTB_INVALID_INDEX) << c.white << " / " << c.black;
     } else {
-      EXPECT_LT(index, 6000000000u) << c.white << " / " << c.black;
+      // Below the member's entries (kbnkn: 93037200 and 96192120).
+      EXPECT_LT(index, c.fn == EGTBIndex_kbnkn_wtm ? 93037200u : 96192120u)
+          << c.white << " / " << c.black;
     }
   }
   // Squares off the board read no table.
@@ -298,20 +439,40 @@ TEST_F(EGTBIndexPawnless, WholeKingPairs) {
       {"knnkn", 0, 2},  {"kbnkr", 10, 27},  {"kbnnk", 18, 28},   {"krbnk", 27, 63},
       {"knnknn", 10, 20}, {"kqrkbn", 9, 39}, {"knnnkn", 2, 19},  {"kqrbkn", 0, 7},
   };
+  struct Job {
+    std::string name;
+    int row, side, first, second;
+    egtb_ref::PairReport report;
+  };
+  std::vector<Job> jobs;
   for (const auto& c : cases) {
     int row = 0;
     for (int r = 1; r <= EGTB_ROWS; r++) {
       if (std::string(egtb_table[r].table_name) == c.name) row = r;
     }
     ASSERT_NE(row, 0) << c.name;
-    for (int side = 0; side < 2; side++) {
-      SCOPED_TRACE(std::string(c.name) + (side ? " btm" : " wtm"));
-      // The six-man pairs take their men above the third rank, to stay within seconds.
-      int lowest = std::strlen(c.name) == 6 ? 24 : 0;
-      egtb_ref::PairReport r = egtb_ref::CheckPawnlessPair(row, side, c.first, c.second, lowest);
-      EXPECT_GT(r.legal, 0u);
-      EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span, 0u) << r.first_fault;
-    }
+    for (int side = 0; side < 2; side++) jobs.push_back({c.name, row, side, c.first, c.second, {}});
+  }
+  // The members run on up to eight threads, so that the sanitizer run stays within seconds.
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < std::max(1u, std::min(8u, std::thread::hardware_concurrency())); w++) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < jobs.size();) {
+        Job& j = jobs[i];
+        // The six-man pairs take their men above the third rank.
+        const int lowest = j.name.size() == 6 ? 24 : 0;
+        j.report = egtb_ref::CheckPawnlessPair(j.row, j.side, j.first, j.second, lowest);
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(j.name + (j.side ? " btm" : " wtm"));
+    const egtb_ref::PairReport& r = j.report;
+    EXPECT_GT(r.legal, 0u);
+    EXPECT_EQ(r.rejected + r.shared + r.rule_faults + r.out_of_span + r.flip_faults, 0u)
+        << r.first_fault;
   }
 }
 

@@ -88,6 +88,9 @@ const Example kFiveManExamples[] = {
     {EGTBIndex_kppkn_btm, "Kc2 Pa3 Pf6", "Kh5 Nd5", nullptr, 58833672},
     {EGTBIndex_krrkp_wtm, "Kb1 Ra8 Rh2", "Ke5 Pc3", nullptr, 7311994},
     {EGTBIndex_kbnkp_btm, "Kf1 Bc4 Ng6", "Kc7 Pb2", nullptr, 66426823},
+    // Example 3 with White's pawn on b2, below the knight: the knight counts it (18 - 2), the
+    // pawn counts only Black's pawn (9 - 8 - 0); (5385 x 60 + 16) x 47 + 1.
+    {EGTBIndex_knpkp_btm, "Kh1 Nc3 Pb2", "Kb8 Pd4", nullptr, 15186453},
     // Both pawns beside the one that stepped: the lower one takes, toward the h-file.
     {EGTBIndex_kppkp_wtm, "Ka1 Pd5 Pf5", "Kh8 Pe5", "e6", 83143598},
     // The higher of the two pawns stepped.
@@ -129,8 +132,13 @@ TEST_F(EGTBIndexPawns, SideToMoveKingOnPawnSquares) {
   // excluded), less one each for a white king on d2 below them; d1 is no pawn square.
   Lists rank1 = FromText("Kd1 Pa3 Pb3 Pc3", "Kh8", nullptr);
   Lists rank2 = FromText("Kd2 Pa3 Pb3 Pc3", "Kh8", nullptr);
-  uint64_t at_d1 = uint64_t(egtb_offsets3_pawn[1][1][1][egtb_kk_pawn[3][63]]);
-  uint64_t at_d2 = uint64_t(egtb_offsets3_pawn[1][1][1][egtb_kk_pawn[11][63]]);
+  // Pair offsets from the reference's own tables.
+  const egtb_ref::SmallRule& rule = egtb_ref::Rule();
+  auto offset = [&](int type, int first, int second) {
+    return uint64_t(rule.offsets3[1][type][type][type][size_t(rule.pair[1][first][second])]);
+  };
+  uint64_t at_d1 = offset(1, 3, 63);
+  uint64_t at_d2 = offset(1, 11, 63);
   EXPECT_EQ(EGTBIndex_kpppk_wtm(rank1.a, rank1.b, 127, 0), at_d1 + 8 + 9 * 8 / 2 + 10 * 9 * 8 / 6);
   EXPECT_EQ(EGTBIndex_kpppk_wtm(rank2.a, rank2.b, 127, 0), at_d2 + 7 + 8 * 7 / 2 + 9 * 8 * 7 / 6);
   // Black to move, turned squares: the pawns a3, b4, c2 become a6, b5, c7, numbered as
@@ -138,8 +146,8 @@ TEST_F(EGTBIndexPawns, SideToMoveKingOnPawnSquares) {
   // d1, no pawn square, while d7 turns to d2, below all three.
   Lists last = FromText("Kh1 Pa3 Pb4 Pc2", "Kd8", nullptr);
   Lists seventh = FromText("Kh1 Pa3 Pb4 Pc2", "Kd7", nullptr);
-  uint64_t turned_d1 = uint64_t(egtb_offsets3_pawn[0][0][0][egtb_kk_pawn[3][63]]);
-  uint64_t turned_d2 = uint64_t(egtb_offsets3_pawn[0][0][0][egtb_kk_pawn[11][63]]);
+  uint64_t turned_d1 = offset(0, 3, 63);
+  uint64_t turned_d2 = offset(0, 11, 63);
   EXPECT_EQ(EGTBIndex_kpppk_btm(last.a, last.b, 127, 0),
             turned_d1 + 25 + 32 * 31 / 2 + 42 * 41 * 40 / 6);
   EXPECT_EQ(EGTBIndex_kpppk_btm(seventh.a, seventh.b, 127, 0),
@@ -147,8 +155,9 @@ TEST_F(EGTBIndexPawns, SideToMoveKingOnPawnSquares) {
 }
 
 // Where no pawn of the side to move stands beside the pawn that stepped, the en-passant square
-// is ignored; one that no double step can have left is outside the domain; members whose sides
-// do not both have pawns never read it.
+// is ignored, whatever stands on the squares it passed; one that no double step can have left,
+// with a pawn beside it, is outside the domain; members whose sides do not both have pawns
+// never read it.
 TEST_F(EGTBIndexPawns, EnPassantSquares) {
   struct {
     EGTBIndexFn fn;
@@ -170,6 +179,22 @@ TEST_F(EGTBIndexPawns, EnPassantSquares) {
       {EGTBIndex_kppkp_wtm, "Kd1 Pa2 Pe5", "Kd7 Pd5", "d6", true},  // its starting square taken
       {EGTBIndex_kppkp_wtm, "Kd6 Pa2 Pe5", "Kh8 Pd5", "d6", true},  // the square passed taken
       {EGTBIndex_kppkp_btm, "Kh1 Pc4 Pg2", "Ka8 Pd4", "c6", true},
+      // Six men: no pawn of the side to move beside the one that stepped (h4 does not take
+      // round the edge), with either side to move, and through a symmetric row's delegation.
+      {EGTBIndex_kppkpp_wtm, "Kd1 Ph4 Pc2", "Kf8 Pa5 Pc7", "a6", false},
+      {EGTBIndex_kppkpp_btm, "Kd1 Pa4 Pc2", "Kc8 Ph3 Pb7", "a3", false},
+      {EGTBIndex_kpppkp_btm, "Ka1 Pb2 Pe4 Ph3", "Kg8 Pa4", "e3", false},
+      {EGTBIndex_kpppkp_wtm, "Kb1 Pa2 Pe4 Pg2", "Kh8 Pc5", "c6", false},
+      {EGTBIndex_krpkbp_wtm, "Ke1 Ra2 Pb5", "Kh8 Bf6 Ph5", "h6", false},
+      {EGTBIndex_knpknp_btm, "Kb1 Nf3 Pc4", "Kg6 Ne7 Ph4", "c3", false},
+      {EGTBIndex_knpknp_wtm, "Kb1 Nf3 Pc2", "Kg6 Nd7 Pe5", "e6", false},
+      {EGTBIndex_kppkpp_wtm, "Kd1 Pb5 Ph4", "Kf8 Pa5 Pc7", "a3", true},  // wrong rank
+      // No pawn beside, and the squares the pawn passed not empty either (a position set up
+      // with a pawn on the square the other came from keeps its en-passant square).
+      {EGTBIndex_kppkpp_wtm, "Ka1 Pa2 Pb2", "Kh8 Pd5 Pd7", "d6", false},
+      {EGTBIndex_kppkp_btm, "Kh1 Pe2 Pe4", "Ka8 Pa4", "e3", false},
+      {EGTBIndex_kpppkp_btm, "Ka1 Pe3 Pe4 Ph2", "Kg8 Pa4", "e3", false},
+      {EGTBIndex_knpkp_wtm, "Kc2 Nd6 Pa2", "Ka7 Pd5", "d6", false},
   };
   for (const auto& c : ignored) {
     SCOPED_TRACE(std::string(c.white) + " / " + c.black + " ep " + c.ep);
@@ -388,6 +413,16 @@ const Example kSixManExamples[] = {
     {EGTBIndex_krpkbn_wtm, "Kg2 Rd4 Pb3", "Kc7 Be7 Nh5", nullptr, 3168043330 + 8},
     {EGTBIndex_knpkpp_btm, "Kb1 Nf3 Pc4", "Kg6 Pe5 Ph7", nullptr, 1544082704},
     {EGTBIndex_kppkpp_wtm, "Ka1 Pd5 Pf5", "Kh8 Pe5 Ph6", "e6", 1871489225},
+    // The highest legal normal index, the first en-passant index right after it, and the
+    // highest legal index, one below the top of the full range.
+    {EGTBIndex_kppkpp_wtm, "Kd8 Pf7 Ph7", "Kh8 Pe7 Pg7", nullptr, 1869904484},
+    {EGTBIndex_kppkpp_wtm, "Ka1 Pa2 Pb5", "Kc1 Pb2 Pa5", "a6", 1869904485},
+    {EGTBIndex_kppkpp_wtm, "Kd8 Pf5 Ph7", "Kh8 Pg5 Pf7", "g6", 1917741811},
+    // Example 1 with White's king on g1 (b1 normalised, no pawn square): the pawn g3 keeps
+    // its table number 14 and the pawn range its full 45; the rook still counts the king
+    // (27 of 58). P = 107, pair offset [rook][pawn] 286198: (286198 + 27 x 45 + 14) x 3540 +
+    // 29 x 59 + 39.
+    {EGTBIndex_krpkbn_wtm, "Kg1 Rd4 Pb3", "Kc7 Be6 Nh5", nullptr, 1017493330},
     {EGTBIndex_kbpkpp_btm, "Kh1 Bc1 Pd4", "Ka8 Pe4 Pa7", "d3", 4958748681},
     {EGTBIndex_krpknp_wtm, "Ke1 Ra2 Pb5", "Kh8 Nf6 Pc5", "c6", 13264451439},
     {EGTBIndex_knpknp_btm, "Kb1 Nf3 Pc4", "Kg6 Ne7 Ph5", nullptr, 4047627778},

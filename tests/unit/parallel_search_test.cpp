@@ -74,6 +74,19 @@ void NewGame() {
   last_mate_score = 0;
 }
 
+// The thread count once it has held for 50 ms (at most about 2 s): the thread just joined may
+// still be listed for a moment, and a baseline that counts it is one too high.
+int SteadyProcessThreads() {
+  int count = ProcessThreads();
+  for (int same = 0, wait = 0; same < 5 && wait < 200; wait++) {
+    usleep(10000);
+    const int now = ProcessThreads();
+    same = now == count ? same + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
 // Every test leaves one thread, pondering and smpnice as they were at start-up.
 class ParallelTest : public ::testing::Test {
  protected:
@@ -81,7 +94,7 @@ class ParallelTest : public ::testing::Test {
     PrepareEngine();
     EndHelperThreads(1);
     std::thread([] {}).join();  // a sanitizer starts its own thread with the first thread
-    baseline_threads = ProcessThreadsSettledOn(ProcessThreads());
+    baseline_threads = SteadyProcessThreads();
     search_abort = 0;
     time_abort_count = 0;
   }
