@@ -55,6 +55,7 @@ struct sort_run {
   int number;  // the N of sort.N
   book_sort_record* buffer;
   int filled, next;
+  bool read_failed;  // a read of the run file failed before its end
 };
 
 // Everything one creation holds, released by Release on every way out.
@@ -174,7 +175,7 @@ int WriteSortRun(book_sort_record* records, int count) {
   }
   next_number = number + 1;
   sort_run& run = job.runs[job.run_count++];
-  run = {file, number, nullptr, 0, 0};
+  run = {file, number, nullptr, 0, 0, false};
   if (fwrite(records, kSortRecordBytes, count, file) != static_cast<size_t>(count) || fflush(file) != 0) {
     ReportWriteFailure();
     return 0;
@@ -186,6 +187,7 @@ int WriteSortRun(book_sort_record* records, int count) {
 bool RefillRun(sort_run& run) {
   run.filled = static_cast<int>(fread(run.buffer, kSortRecordBytes, kMergeRecords, run.file));
   run.next = 0;
+  if (run.filled < kMergeRecords && ferror(run.file)) run.read_failed = true;
   return run.filled > 0;
 }
 
@@ -481,6 +483,13 @@ bool MergeRuns(int count_mode, int minplay, double fraction, creation_figures* f
     }
   }
   if (!writer.Finish()) return false;
+  // A run cut short by a read error would leave its moves out of a book reported as complete.
+  for (int i = 0; i < job.run_count; i++) {
+    if (job.runs[i].read_failed) {
+      PrintLog(kDisplayAlways, "ERROR.  unable to read sort.%d.\n", job.runs[i].number);
+      return false;
+    }
+  }
 
   unsigned char word[4];
   PackBookWord(BookVersionWord(kVersionText), word);
@@ -569,6 +578,19 @@ int CreateBook(search_block* tree) {
     }
   }
   if (done) done = MergeRuns(count_mode, minplay, fraction, &figures);
+  // The open selection books that read the file about to be replaced (books.bin made again, say).
+  FILE** const readers[] = {&selection_book, &books_file, &computer_book_file, &player_book};
+  FILE* replaced[4] = {};
+  int replaced_count = 0;
+  if (done) {
+    for (FILE** reader : readers) {
+      FILE* stream = *reader;
+      if (!stream || !StreamIsFile(stream, job.output_name)) continue;
+      bool seen = false;
+      for (int i = 0; i < replaced_count; i++) seen = seen || replaced[i] == stream;
+      if (!seen) replaced[replaced_count++] = stream;
+    }
+  }
   if (done && rename(job.temporary_name, job.output_name) != 0) {
     PrintLog(kDisplayAlways, "ERROR.  unable to rename %s to %s.\n", job.temporary_name, job.output_name);
     done = false;
@@ -580,6 +602,13 @@ int CreateBook(search_block* tree) {
     return 1;
   }
   job.Release(true);
+  // Those readers go on with the new book; each stream of the old file is closed once.
+  for (int i = 0; i < replaced_count; i++) {
+    FILE* fresh = fopen(job.output_name, "rb");
+    for (FILE** reader : readers)
+      if (*reader == replaced[i]) *reader = fresh;
+    fclose(replaced[i]);
+  }
   // The new book is the main book from now on.
   if (book_file) fclose(book_file);
   book_file = job.output;
