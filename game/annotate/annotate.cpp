@@ -24,8 +24,8 @@ struct annotation {
   FILE* input;
   FILE* output;
   char output_name[kWordSize + 8];
-  char side_spec[kWordSize];
-  int player;             // the side spec is a player name (longer than two characters)
+  char side_word[kWordSize];
+  int player;             // the side word is a player name (longer than two characters)
   int first, last;        // move range
   int margin;             // centipawns
   int32_t time;           // centiseconds per search; passes after the first take three times it
@@ -84,13 +84,13 @@ void ScopeText(const annotation& a, int braces) {
   const char* text = nullptr;
   if (a.player) {
     fprintf(a.output, "%sannotating for player ", braces ? "{" : "");
-    CommentText(a, a.side_spec);
+    CommentText(a, a.side_word);
     fprintf(a.output, "%s%s\n", braces ? "}" : "", a.line_end);
     return;
   }
-  if (!strcmp(a.side_spec, "wb") || !strcmp(a.side_spec, "bw")) text = "annotating both black and white moves.";
-  else if (strchr(a.side_spec, 'b')) text = "annotating only black moves.";
-  else if (strchr(a.side_spec, 'w')) text = "annotating only white moves.";
+  if (!strcmp(a.side_word, "wb") || !strcmp(a.side_word, "bw")) text = "annotating both black and white moves.";
+  else if (strchr(a.side_word, 'b')) text = "annotating only black moves.";
+  else if (strchr(a.side_word, 'w')) text = "annotating only white moves.";
   if (text) fprintf(a.output, braces ? "{%s}%s\n" : "%s%s\n", text, a.line_end);
 }
 
@@ -327,18 +327,18 @@ void AnalyseSuggestion(annotation& a, search_block* tree, packed_move move, int 
 }
 
 // The annotated side of the game: 1 White, 0 Black, 2 both; -1 (and the message) when the side
-// spec names no side of this game.
+// word names no side of this game.
 int AnnotatedSide(const annotation& a) {
   if (a.player) {
-    if (strstr(pgn_tags[kTagWhite], a.side_spec)) return kWhite;
-    if (strstr(pgn_tags[kTagBlack], a.side_spec)) return kBlack;
+    if (strstr(pgn_tags[kTagWhite], a.side_word)) return kWhite;
+    if (strstr(pgn_tags[kTagBlack], a.side_word)) return kBlack;
     PrintLog(kDisplayAlways, "Player name doesn't match any PGN name tag, retry\n");
     return -1;
   }
-  if (!strcmp(a.side_spec, "w")) return kWhite;
-  if (!strcmp(a.side_spec, "b")) return kBlack;
-  if (!strcmp(a.side_spec, "wb") || !strcmp(a.side_spec, "bw")) return 2;
-  PrintLog(kDisplayAlways, "invalid color specification, retry\n");
+  if (!strcmp(a.side_word, "w")) return kWhite;
+  if (!strcmp(a.side_word, "b")) return kBlack;
+  if (!strcmp(a.side_word, "wb") || !strcmp(a.side_word, "bw")) return 2;
+  PrintLog(kDisplayAlways, "invalid color choice, retry\n");
   return -1;
 }
 
@@ -511,8 +511,8 @@ int AnnotateCommand(search_block*) {
   char input_name[kWordSize];
   snprintf(input_name, sizeof input_name, "%s", words[1]);
   snprintf(a.output_name, sizeof a.output_name, "%s%s", input_name, kExtensions[a.kind]);
-  snprintf(a.side_spec, sizeof a.side_spec, "%s", words[2]);
-  a.player = strlen(a.side_spec) > 2;
+  snprintf(a.side_word, sizeof a.side_word, "%s", words[2]);
+  a.player = strlen(a.side_word) > 2;
   // The move range: "first" or "first-last". A "b" in it has no meaning here and is refused.
   const char* range = words[3];
   if (strchr(range, 'b')) {

@@ -308,7 +308,7 @@ def bad_commands_and_files():
     t.equal("usage lines", r.stdout.count(usage), 2)
     t.contains("input", r.stdout, "unable to open missing.pgn for input\n")
     t.contains("output", r.stdout, "unable to open taken.pgn.can for output\n")
-    t.equal("colour", r.stdout.count("invalid color specification, retry\n"), 2)
+    t.equal("colour", r.stdout.count("invalid color choice, retry\n"), 2)
     t.true("no PGN output", not r.exists("two_games.pgn.can") and not r.exists("missing.pgn.can"))
     page, tex = r.text("two_games.pgn.html"), r.text("two_games.pgn.tex")
     check_html_balanced(page)
